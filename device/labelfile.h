@@ -1,0 +1,45 @@
+// The player's 1024-byte label record of a track or a playlist.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/labelfont.h"
+#include "device/subitems.h"
+
+namespace device {
+
+inline constexpr std::size_t kLabelRecordSize = 1024;
+inline constexpr int kLabelMaxWidth = 255;
+
+// A rendered label: width columns, 16 rows; bit k of columns[x] is row k.
+struct LabelBitmap {
+  int width = 0;
+  std::vector<std::uint16_t> columns;
+};
+
+// The label text of a track from the label format and the row's sub-items,
+// bytewise (CP932 passes through).
+[[nodiscard]] std::string buildLabelText(std::string_view format, const SubItems& sub);
+
+// The record of a track label / a playlist label for an already rendered bitmap.
+[[nodiscard]] std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap);
+[[nodiscard]] std::string encodePlaylistLabel(std::string_view name, const LabelBitmap& bitmap);
+
+// A playlist's name from the head of its label: bytes 192 up to the first zero
+// byte; a short record counts as padded with zeros.
+[[nodiscard]] std::string playlistNameFromLabel(std::string_view record);
+
+// Builds, renders and writes a label record at the host path. An empty text
+// means a track label built from sub (with the label format); otherwise a
+// playlist label named text. True only when all 1024 bytes reached the file;
+// on failure no partial file is left.
+[[nodiscard]] bool WriteLabelFile(const std::filesystem::path& path, std::string_view text,
+                                  const SubItems& sub, std::string_view format,
+                                  const LabelFont& font);
+
+}  // namespace device

@@ -1,0 +1,18 @@
+// The label font as the settings hold it: a face and a style, no size.
+#pragma once
+
+#include <string>
+
+namespace device {
+
+struct LabelFont {
+  // Qt family name, UTF-8. The default Japanese face is substituted by an
+  // installed Gothic face at start-up.
+  std::string face = "\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // "ＭＳ Ｐゴシック"
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+};
+
+}  // namespace device

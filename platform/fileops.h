@@ -1,0 +1,56 @@
+// File and folder services on host paths: existence, size, copy, safe writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// A regular file (after links). A folder is not a file.
+[[nodiscard]] bool fileExists(const fs::path& path);
+[[nodiscard]] bool folderExists(const fs::path& path);
+// Any directory entry at all, links included (a dangling link counts).
+[[nodiscard]] bool entryExists(const fs::path& path);
+// A regular file whose name does not start with a dot: what a search for
+// ordinary files finds (hidden files, folders and devices are not found).
+[[nodiscard]] bool isOrdinaryFile(const fs::path& path);
+// Size of a regular file; nullopt when there is none.
+[[nodiscard]] std::optional<std::int64_t> fileSize(const fs::path& path);
+
+// Gives the owner write permission ("reset attributes to plain").
+bool makeWritable(const fs::path& path);
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool forceDirectories(const fs::path& path);
+bool removeFile(const fs::path& path);
+
+// Called after each block with the bytes copied so far; false cancels.
+using CopyProgress = std::function<bool(std::int64_t copied)>;
+
+// Copies src over dst (replacing it), as a plain 0644 file, flushed to the
+// medium before it returns true. On failure dst is removed and false returned;
+// errno-style reason in *why when given.
+[[nodiscard]] bool copyFile(const fs::path& src, const fs::path& dst,
+                            const CopyProgress& progress = {}, std::string* why = nullptr);
+
+// Creates or truncates the file, writes the bytes in one piece and flushes it.
+// False (and the file removed) when not every byte reached the medium.
+[[nodiscard]] bool writeFileWhole(const fs::path& path, std::string_view bytes,
+                                  std::string* why = nullptr);
+
+// Writes the bytes under a temporary name in the same folder, flushes it,
+// renames it over path and flushes the folder: a reader sees the old file or
+// the new one, never a torn one. On failure the old file is left as it was.
+[[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes,
+                                   std::string* why = nullptr);
+
+// At most maxBytes from the start of the file; nullopt when it does not open.
+[[nodiscard]] std::optional<std::string> readFileHead(const fs::path& path,
+                                                      std::size_t maxBytes);
+
+}  // namespace platform
