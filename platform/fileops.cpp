@@ -1,0 +1,216 @@
+// File services on host paths: plain POSIX calls, every write flushed before it counts.
+#include "platform/fileops.h"
+
+#include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/uniquefd.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr mode_t kPlainMode = 0644;
+
+// Records errno's text in *why (when asked for) and gives false.
+bool fail(std::string* why, const char* what, int error = errno) {
+  if (why != nullptr) *why = std::string(what) + ": " + std::strerror(error);
+  return false;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+ssize_t readSome(int fd, char* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The folder's entry for a new or renamed file reaches the medium only with
+// the folder's own flush.
+bool syncFolder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  // Some file systems (FUSE ones among them) cannot sync a folder; the data itself is synced.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) return false;
+  return true;
+}
+
+// The hidden and system attributes of a file on a FAT mount; false elsewhere.
+bool hasFatHiddenAttribute(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return false;
+  __u32 attributes = 0;
+  if (::ioctl(fd.get(), FAT_IOCTL_GET_ATTRIBUTES, &attributes) != 0) return false;
+  return (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
+}
+
+// Data of src into the open dst, block by block, then flushed.
+bool copyContents(int src, int dst, const CopyProgress& progress, std::string* why) {
+  std::vector<char> buffer(kCopyBlock);
+  std::int64_t copied = 0;
+  for (;;) {
+    const ssize_t n = readSome(src, buffer.data(), buffer.size());
+    if (n < 0) return fail(why, "read");
+    if (n == 0) break;
+    if (!writeAll(dst, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return fail(why, "write");
+    }
+    copied += n;
+    if (progress && !progress(copied)) return fail(why, "copy", ECANCELED);
+  }
+  if (::fsync(dst) != 0) return fail(why, "fsync");
+  return true;
+}
+
+}  // namespace
+
+bool fileExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool folderExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool entryExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool isOrdinaryFile(const fs::path& path) {
+  if (!fileExists(path)) return false;
+  const std::string name = path.filename().string();
+  if (name.empty() || name.front() == '.') return false;
+  return !hasFatHiddenAttribute(path);
+}
+
+std::optional<std::int64_t> fileSize(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool makeWritable(const fs::path& path) {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  return !ec;
+}
+
+bool forceDirectories(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return folderExists(path);
+}
+
+bool removeFile(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
+
+bool copyFile(const fs::path& src, const fs::path& dst, const CopyProgress& progress,
+              std::string* why) {
+  UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return fail(why, "open source");
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return fail(why, "stat source");
+  if (!S_ISREG(st.st_mode)) return fail(why, "open source", EISDIR);
+  struct stat target {};
+  if (::stat(dst.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+      target.st_ino == st.st_ino) {
+    return fail(why, "copy onto itself", EINVAL);  // truncating dst would destroy src
+  }
+  // Never write through a link at the target: it could point anywhere.
+  UniqueFd out(
+      ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPlainMode));
+  if (!out.valid()) return fail(why, "create target");
+  // A read-only source must still give a plain writable copy, whatever the umask.
+  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  ok = ok && copyContents(in.get(), out.get(), progress, why);
+  if (ok && !out.close()) ok = fail(why, "close target");
+  if (ok) {
+    (void)syncFolder(dst.parent_path());  // the file's data is already on the medium
+    return true;
+  }
+  // A partial copy must not look like a stored track.
+  (void)out.close();
+  ::unlink(dst.c_str());
+  return false;
+}
+
+bool writeFileWhole(const fs::path& path, std::string_view bytes, std::string* why) {
+  UniqueFd out(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPlainMode));
+  if (!out.valid()) return fail(why, "create");
+  bool ok = writeAll(out.get(), bytes) || fail(why, "write");
+  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
+  ok = ok && (out.close() || fail(why, "close"));
+  if (ok) {
+    (void)syncFolder(path.parent_path());  // the file's data is already on the medium
+    return true;
+  }
+  (void)out.close();
+  ::unlink(path.c_str());
+  return false;
+}
+
+bool writeFileAtomic(const fs::path& path, std::string_view bytes, std::string* why) {
+  const fs::path folder = path.parent_path();
+  // Hidden, in the same folder: rename() stays on one file system and a
+  // search for ordinary files never finds a leftover.
+  std::string temp = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  UniqueFd out(::mkstemp(temp.data()));
+  if (!out.valid()) return fail(why, "create temporary");
+  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
+  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
+  ok = ok && (out.close() || fail(why, "close"));
+  ok = ok && (::rename(temp.c_str(), path.c_str()) == 0 || fail(why, "rename"));
+  if (!ok) {
+    (void)out.close();
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!syncFolder(folder)) return fail(why, "fsync folder");
+  return true;
+}
+
+std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxBytes) {
+  UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return std::nullopt;
+  std::string bytes;
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (bytes.size() < maxBytes) {
+    const std::size_t want = std::min(kChunk, maxBytes - bytes.size());
+    const std::size_t have = bytes.size();
+    bytes.resize(have + want);
+    const ssize_t n = readSome(in.get(), bytes.data() + have, want);
+    if (n < 0) return std::nullopt;
+    bytes.resize(have + static_cast<std::size_t>(n));
+    if (n == 0) break;
+  }
+  return bytes;
+}
+
+}  // namespace platform
