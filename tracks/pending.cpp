@@ -1,0 +1,177 @@
+// Files from the PC as pending rows of the track list, and dropped M3U lists.
+#include "tracks/pending.h"
+
+#include <cctype>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/codepage.h"
+#include "platform/drivetable.h"
+#include "platform/fileops.h"
+#include "tracks/rowlist.h"
+#include "tracks/trackinfo.h"
+
+namespace fs = std::filesystem;
+
+namespace tracks {
+
+namespace {
+
+// A list line is read into a 1000-byte buffer: a longer line is split into
+// several entries of at most 999 bytes.
+constexpr std::size_t kLineBufferBytes = 1000;
+// Lists are small; anything larger is not a playlist worth reading whole.
+constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
+
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    if (c < 0x80) {
+      extra = 0;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      extra = 1;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      extra = 2;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      extra = 3;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The entries of a list as the line buffer reads them, each cut at its first
+// CR, LF or NUL (the rest of a C string is never seen).
+std::vector<std::string> listEntries(std::string_view bytes) {
+  std::vector<std::string> entries;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = pos;
+    while (end < bytes.size() && end - pos < kLineBufferBytes - 1) {
+      if (bytes[end++] == '\n') break;
+    }
+    std::string_view chunk = bytes.substr(pos, end - pos);
+    chunk = chunk.substr(0, chunk.find_first_of(std::string_view("\r\n\0", 3)));
+    entries.emplace_back(chunk);
+    pos = end;
+  }
+  return entries;
+}
+
+// Host text of a line with "/" as its only separator. CP932's second bytes may
+// be 0x5C, so the line is decoded before separators are touched.
+std::string hostLine(std::string_view line) {
+  std::string text = isUtf8(line) ? std::string(line) : platform::cp932ToUtf8(line);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+// ExtractFileDir's manner: no trailing separator except at the root.
+std::string joinPath(const fs::path& folder, std::string_view tail) {
+  std::string head = folder.string();
+  while (!head.empty() && head.back() == '/') head.pop_back();
+  while (!tail.empty() && tail.front() == '/') tail.remove_prefix(1);
+  return head + "/" + std::string(tail);
+}
+
+fs::path absoluteOf(const std::string& name) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(name, ec);
+  return ec ? fs::path(name) : abs.lexically_normal();
+}
+
+fs::path driveFolderOf(const fs::path& listPath, const platform::DriveTable& table) {
+  const char letter = table.driveOf(listPath);
+  if (letter != 0) {
+    if (auto folder = table.folderOf(letter)) return *folder;
+  }
+  return fs::path("/");
+}
+
+// The line as it stands: a drive path ("e:/x.mp3") through the drive table,
+// anything else against the current folder.
+std::string withDriveLetter(const std::string& line, const platform::DriveTable& table) {
+  const auto first = static_cast<unsigned char>(line[0]);
+  if (line.size() >= 2 && line[1] == ':' && first < 0x80 && std::isalpha(first) != 0) {
+    if (auto folder = table.folderOf(line[0])) return joinPath(*folder, line.substr(2));
+  }
+  return absoluteOf(line).string();
+}
+
+void appendListCandidates(const std::string& listName, const platform::DriveTable& table,
+                          std::vector<std::string>& out) {
+  const fs::path listPath = absoluteOf(listName);
+  const auto bytes = platform::readFileHead(listPath, kMaxListBytes);
+  if (!bytes) return;
+  std::string_view content = *bytes;
+  if (content.substr(0, kUtf8Bom.size()) == kUtf8Bom) content.remove_prefix(kUtf8Bom.size());
+  const fs::path listFolder = listPath.parent_path();
+  const fs::path driveFolder = driveFolderOf(listPath, table);
+  for (const std::string& entry : listEntries(content)) {
+    const std::string line = hostLine(entry);
+    if (line.empty()) continue;  // names no file under either rule
+    if (line.front() == '/') {
+      out.push_back(joinPath(driveFolder, line));
+      continue;
+    }
+    out.push_back(withDriveLetter(line, table));
+    out.push_back(joinPath(listFolder, line));
+  }
+}
+
+}  // namespace
+
+bool AddPendingTrack(Rows& rows, const std::string& hostPath) {
+  const fs::path path(hostPath);
+  if (!platform::fileExists(path)) return false;
+  TrackRow row;
+  row.caption = hostPath;
+  ReadTrackInfo(row.sub, path);
+  row.sub[device::kStatus] = device::kPendingMarker;
+  appendRow(rows, std::move(row));
+  return true;
+}
+
+bool isM3uList(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = file.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = file.substr(dot);
+  constexpr std::string_view kM3u = ".M3U";
+  if (ext.size() != kM3u.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    char c = ext[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kM3u[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> expandDroppedNames(const std::vector<std::string>& names,
+                                            const platform::DriveTable& table) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    if (isM3uList(name)) {
+      appendListCandidates(name, table, out);
+    } else {
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
+}  // namespace tracks

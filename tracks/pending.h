@@ -1,0 +1,34 @@
+// Files from the PC as pending rows of the track list, and dropped M3U lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracks/trackrow.h"
+
+namespace platform {
+class DriveTable;
+}
+
+namespace tracks {
+
+// Appends a pending row for the file at the host path (UTF-8) when it is a
+// regular file: caption = the path, sub-items from the file, key (row count) x 10.
+// The same file may be added any number of times. True when a row was added.
+bool AddPendingTrack(Rows& rows, const std::string& hostPath);
+
+// True when the name's extension, case aside, is ".M3U" (x.m3u8 is not a list).
+[[nodiscard]] bool isM3uList(std::string_view name);
+
+// The dropped names in order, each M3U list replaced by the candidate paths of
+// its lines: a line starting with "\" or "/" is rooted at the folder of the
+// list's drive (or "/"); any other line gives two candidates, the line itself
+// (against the current folder) and the line under the list's folder. Either
+// separator is taken; a line that is not UTF-8 is read as CP932. A list that
+// does not open gives nothing. Candidates may name nothing: the caller adds
+// each with AddPendingTrack, which skips those.
+[[nodiscard]] std::vector<std::string> expandDroppedNames(const std::vector<std::string>& names,
+                                                          const platform::DriveTable& table);
+
+}  // namespace tracks

@@ -1,0 +1,58 @@
+// Writing the track list to the device: pending tracks and the track index.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/labelfont.h"
+#include "tracks/trackrow.h"
+
+namespace platform {
+class Drive;
+}
+
+namespace tracks {
+
+// Rewrites \H2.PL with the captions of the rows that are not pending, in list
+// order (temporary name, then rename). False, and the old index kept, on failure.
+[[nodiscard]] bool WriteTrackIndex(const platform::Drive& drive, const Rows& trackList);
+
+struct WriteOptions {
+  std::string format = "%1 - %4";  // label format, CP932
+  device::LabelFont font;
+};
+
+struct WriteFailure {
+  std::string source;  // the pending row's caption (host path, UTF-8)
+  std::string reason;  // plain English
+};
+
+struct WriteReport {
+  int written = 0;
+  std::vector<WriteFailure> failures;
+  bool noFreeNumber = false;  // TRACK001 to TRACK999 all taken; the rest stay pending
+  bool cancelled = false;
+  bool indexWritten = false;
+
+  // One plain UTF-8 text for the user: the files not written and why, a full
+  // numbering, an index that could not be written. Empty when all went well
+  // (a cancel is the user's own doing and needs no message).
+  [[nodiscard]] std::string message() const;
+};
+
+// done tracks of count finished; bytes of the pending sources copied so far.
+// Returning false cancels after the current track: the rest stay pending.
+using WriteProgress =
+    std::function<bool(int done, int count, std::int64_t bytesCopied, std::int64_t bytesTotal)>;
+
+// Writes every pending row in list order: the next free \MUSIC\TRACKnnn.MP3,
+// its label \INFO\TRACKnnn.MP3, then the flushed copy; only then is the row
+// stored under its device name. A row that fails keeps its caption, stays
+// pending and leaves no file behind. Then the folders are flushed and the
+// index is rewritten (even with nothing pending). Keys and order are untouched.
+WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
+                               const WriteOptions& options, const WriteProgress& progress = {});
+
+}  // namespace tracks
