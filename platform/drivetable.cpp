@@ -1,0 +1,220 @@
+// The drive table: the user's letter links, removable mounts, and z: for the whole host.
+#include "platform/drivetable.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFirstMountLetter = 'd';
+constexpr char kLastMountLetter = 'y';  // z: stays the host's root
+constexpr std::array<std::string_view, 6> kRemovableTypes = {"vfat",  "exfat",   "ntfs",
+                                                             "ntfs3", "fuseblk", "msdos"};
+constexpr std::array<std::string_view, 3> kRemovableMountParents = {"/media", "/run/media", "/mnt"};
+
+char lowerLetter(char letter) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+}
+
+bool isDriveLetter(char letter) { return letter >= 'a' && letter <= 'z'; }
+
+std::string linkName(char letter) { return std::string(1, letter) + ":"; }
+
+fs::path canonicalOrSelf(const fs::path& path) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(path, ec);
+  return ec ? path.lexically_normal() : canonical;
+}
+
+// Number of components of prefix when it is a leading part of path, else -1.
+int prefixDepth(const fs::path& prefix, const fs::path& path) {
+  auto p = path.begin();
+  int depth = 0;
+  for (const fs::path& part : prefix) {
+    if (part.empty()) continue;  // the empty name after a trailing separator
+    if (p == path.end() || *p != part) return -1;
+    ++p;
+    ++depth;
+  }
+  return depth;
+}
+
+std::string volumeNameOf(const fs::path& folder) {
+  fs::path normal = folder.lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();
+  return normal.filename().string();
+}
+
+// mountinfo escapes blanks, tabs, newlines and backslashes as \ooo.
+std::string unescapeMountField(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out.push_back(static_cast<char>(std::stoi(std::string(digits), nullptr, 8)));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+// Mount points of removable file systems, one mountinfo line at a time.
+std::vector<fs::path> removableMounts(std::istream& mountinfo) {
+  std::vector<fs::path> mounts;
+  std::string line;
+  while (std::getline(mountinfo, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, word;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    while (fields >> word && word != "-") {
+    }
+    std::string type;
+    if (!(fields >> type)) continue;
+    if (std::find(kRemovableTypes.begin(), kRemovableTypes.end(), type) == kRemovableTypes.end()) {
+      continue;
+    }
+    const fs::path point = unescapeMountField(mountPoint);
+    const bool removable = std::any_of(kRemovableMountParents.begin(), kRemovableMountParents.end(),
+                                       [&](std::string_view parentFolder) {
+                                         return prefixDepth(fs::path(parentFolder), point) > 0;
+                                       });
+    if (removable) mounts.push_back(point);
+  }
+  return mounts;
+}
+
+std::vector<DriveEntry> linkedEntries() {
+  std::vector<DriveEntry> entries;
+  const fs::path folder = DriveTable::drivesFolder();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != 2 || name[1] != ':') continue;
+    const char letter = lowerLetter(name[0]);
+    if (!isDriveLetter(letter)) continue;
+    std::error_code linkError;
+    fs::path target = fs::read_symlink(it->path(), linkError);
+    if (linkError) continue;
+    if (target.is_relative()) target = folder / target;
+    // A link to a missing folder (a player not plugged in) is no drive.
+    if (!fs::is_directory(target, linkError)) continue;
+    entries.push_back({letter, target.lexically_normal(), volumeNameOf(target)});
+  }
+  return entries;
+}
+
+bool hasLetter(const std::vector<DriveEntry>& entries, char letter) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const DriveEntry& e) { return e.letter == letter; });
+}
+
+void addMounts(std::vector<DriveEntry>& entries) {
+  std::ifstream mountinfo("/proc/self/mountinfo");
+  for (const fs::path& point : removableMounts(mountinfo)) {
+    const fs::path canonical = canonicalOrSelf(point);
+    const bool mapped = std::any_of(entries.begin(), entries.end(), [&](const DriveEntry& e) {
+      return canonicalOrSelf(e.folder) == canonical;
+    });
+    if (mapped) continue;
+    char letter = kFirstMountLetter;
+    while (letter <= kLastMountLetter && hasLetter(entries, letter)) ++letter;
+    if (letter > kLastMountLetter) return;
+    // Kept for this run even when it cannot be saved.
+    (void)DriveTable::saveMapping(letter, point);
+    entries.push_back({letter, point, volumeNameOf(point)});
+  }
+}
+
+fs::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return {};
+}
+
+}  // namespace
+
+DriveTable::DriveTable(std::vector<DriveEntry> entries) : entries_(std::move(entries)) {
+  for (DriveEntry& entry : entries_) entry.letter = lowerLetter(entry.letter);
+  std::sort(entries_.begin(), entries_.end(),
+            [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
+}
+
+DriveTable DriveTable::load(bool assignMounts) {
+  std::vector<DriveEntry> entries = linkedEntries();
+  if (assignMounts) addMounts(entries);
+  if (!hasLetter(entries, 'z')) entries.push_back({'z', fs::path("/"), std::string()});
+  return DriveTable(std::move(entries));
+}
+
+fs::path DriveTable::drivesFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // A relative value is invalid and is to be ignored.
+  fs::path base =
+      (config != nullptr && *config == '/') ? fs::path(config) : homeFolder() / ".config";
+  return base / "trackdeck" / "drives";
+}
+
+bool DriveTable::saveMapping(char letter, const fs::path& folder) {
+  letter = lowerLetter(letter);
+  if (!isDriveLetter(letter) || folder.empty()) return false;
+  const fs::path drives = drivesFolder();
+  std::error_code ec;
+  fs::create_directories(drives, ec);
+  // A new link under a temporary name, renamed over the old one.
+  const fs::path link = drives / linkName(letter);
+  const fs::path temp = drives / ("." + linkName(letter) + ".new");
+  fs::remove(temp, ec);
+  fs::create_directory_symlink(folder, temp, ec);
+  if (ec) return false;
+  fs::rename(temp, link, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
+}
+
+std::optional<fs::path> DriveTable::folderOf(char letter) const {
+  letter = lowerLetter(letter);
+  for (const DriveEntry& entry : entries_) {
+    if (entry.letter == letter) return entry.folder;
+  }
+  return std::nullopt;
+}
+
+char DriveTable::driveOf(const fs::path& hostPath) const {
+  const fs::path path = canonicalOrSelf(hostPath);
+  char best = 0;
+  int bestDepth = -1;
+  for (const DriveEntry& entry : entries_) {
+    const int depth = prefixDepth(canonicalOrSelf(entry.folder), path);
+    if (depth > bestDepth) {
+      best = entry.letter;
+      bestDepth = depth;
+    }
+  }
+  return best;
+}
+
+fs::path executablePath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+}  // namespace platform
