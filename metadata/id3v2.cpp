@@ -1,0 +1,312 @@
+// The ID3v2 tag: header, frame walk, property rules, and the version 3 writer.
+#include "metadata/id3v2.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "metadata/bytes.h"
+#include "metadata/bytesource.h"
+#include "metadata/tagfile.h"
+#include "platform/codepage.h"
+
+namespace metadata {
+
+namespace {
+
+constexpr std::uint8_t kFooterFlag = 0x10;
+constexpr std::uint8_t kUtf16 = 1;
+constexpr std::size_t kCommentSlot = 6;
+constexpr std::size_t kLinkSlot = 11;
+constexpr std::size_t kFrameHeaderV2 = 6;
+constexpr std::size_t kFrameHeaderV34 = 10;
+constexpr std::int64_t kMaxSyncsafe = (std::int64_t{1} << 28) - 1;
+
+bool isPadding(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string trim(std::string_view text) {
+  while (!text.empty() && isPadding(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isPadding(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Low byte first, whatever byte-order mark the text carries.
+std::string decodeUtf16(std::string_view frame) {
+  std::string out;
+  const std::size_t units = (frame.size() - 1) / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto lo = static_cast<unsigned char>(frame[1 + 2 * i]);
+    const auto hi = static_cast<unsigned char>(frame[2 + 2 * i]);
+    const char16_t unit = static_cast<char16_t>(lo | (hi << 8));
+    if (unit == 0) break;
+    // Drops the byte-order mark FF FE (and, with it, any unit ending in FF).
+    if (lo == 0xFF) continue;
+    // ASCII is the same byte in CP932; only the rest needs the converter.
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else {
+      out += platform::utf16UnitToCp932(unit);
+    }
+  }
+  return trim(out);
+}
+
+// An optionally signed decimal after leading spaces, as the platform's
+// text-to-integer conversion reads it; nullopt for anything else.
+std::optional<std::int32_t> parseInt(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::uint16_t trackOf(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash != std::string_view::npos) text = text.substr(0, slash);
+  const std::optional<std::int32_t> number = parseInt(text);
+  return number ? static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number) & 0xffff) : 0;
+}
+
+// "(17)Rock" gives "Rock"; "(17)" alone gives nothing.
+std::string genreOf(std::string text) {
+  const std::size_t close = text.rfind(')');
+  if (close != std::string::npos) text.erase(0, close + 1);
+  return text;
+}
+
+bool readHeader(ByteSource& src, TagInfo& info) {
+  std::string header;
+  info.FileSize = src.size();
+  return src.readAt(0, TID3v2::kHeaderSize, header) && info.DecodeHeader(header);
+}
+
+}  // namespace
+
+bool TagInfo::DecodeHeader(std::string_view header) {
+  if (header.size() < TID3v2::kHeaderSize) return false;
+  std::copy_n(header.begin(), 3, ID.begin());
+  Version = static_cast<std::uint8_t>(header[3]);
+  Revision = static_cast<std::uint8_t>(header[4]);
+  Flags = static_cast<std::uint8_t>(header[5]);
+  for (std::size_t i = 0; i < 4; ++i) Size[i] = static_cast<std::uint8_t>(header[6 + i]);
+  return true;
+}
+
+std::int64_t TagInfo::TagSize() const {
+  std::int64_t size = (std::int64_t{Size[0]} << 21) + (std::int64_t{Size[1]} << 14) +
+                      (std::int64_t{Size[2]} << 7) + Size[3];
+  size += static_cast<std::int64_t>(TID3v2::kHeaderSize);
+  if (Flags & kFooterFlag) size += 10;
+  return size > FileSize ? 0 : size;
+}
+
+void TID3v2::ResetData() {
+  hasTag_ = false;
+  tagVersion_ = 0;
+  tagSize_ = 0;
+  for (std::string* text : {&title_, &artist_, &album_, &year_, &genre_, &comment_, &composer_,
+                            &encoder_, &copyright_, &language_, &link_}) {
+    text->clear();
+  }
+  track_ = 0;
+}
+
+bool TID3v2::ReadFromFile(const std::filesystem::path& path) {
+  ResetData();
+  FileSource src(path);
+  return src.isOpen() && ReadFromSource(src);
+}
+
+bool TID3v2::ReadFromSource(ByteSource& src) {
+  ResetData();
+  TagInfo info;
+  if (!readHeader(src, info)) return false;
+  if (!info.isID3()) return true;
+  hasTag_ = true;
+  tagVersion_ = info.Version;
+  tagSize_ = info.TagSize();
+  if (tagVersion_ < 2 || tagVersion_ > 4 || tagSize_ == 0) return true;
+  walkFrames(src, info);
+  deriveProperties(info);
+  return true;
+}
+
+// Neither the extended header nor unsynchronisation is looked at: frames are
+// taken from byte 10 on, as the player's own tools wrote them.
+void TID3v2::walkFrames(ByteSource& src, TagInfo& info) const {
+  const bool v2 = tagVersion_ == 2;
+  const std::size_t headerSize = v2 ? kFrameHeaderV2 : kFrameHeaderV34;
+  const std::size_t idSize = v2 ? 3 : 4;
+  std::int64_t pos = static_cast<std::int64_t>(kHeaderSize);
+  std::string header;
+  std::string data;
+  while (pos < tagSize_ && pos < info.FileSize) {
+    if (!readExact(src, pos, headerSize, header)) return;
+    if (header[0] < 'A' || header[0] > 'Z') return;  // padding or the end of the frames
+    const ByteView view(header);
+    const std::uint32_t size = v2 ? *view.be24(3) : *view.be32(4);
+    // A size with the top bit set is no frame a sane writer makes; stop rather than jump.
+    if (size & 0x80000000u) return;
+    const std::int64_t dataStart = pos + static_cast<std::int64_t>(headerSize);
+    const std::size_t take = std::min<std::size_t>(size, kMaxFrameData);
+    if (!readExact(src, dataStart, take, data)) return;
+    data.resize(kMaxFrameData, '\0');
+    const std::string_view id(header.data(), idSize);
+    const auto encoding = static_cast<unsigned char>(data[0]);
+    for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
+      const std::string_view wanted = v2 ? ID3V2_FRAME[slot].v2 : ID3V2_FRAME[slot].v34;
+      if (id == wanted && encoding <= kUtf16) info.Frame[slot] = data;
+    }
+    pos = dataStart + size;
+  }
+}
+
+void TID3v2::deriveProperties(const TagInfo& info) {
+  std::array<std::string, kID3v2FrameCount> text;
+  for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
+    if (slot != kCommentSlot && slot != kLinkSlot) text[slot] = DecodeText(info.Frame[slot]);
+  }
+  title_ = !text[0].empty() ? text[0] : text[14];
+  artist_ = !text[1].empty() ? text[1] : text[13];
+  album_ = !text[2].empty() ? text[2] : text[15];
+  track_ = trackOf(text[3]);
+  year_ = !text[4].empty() ? text[4] : text[12].substr(0, 4);
+  genre_ = genreOf(text[5]);
+  comment_ = DecodeDescribedText(info.Frame[kCommentSlot], 3);
+  composer_ = text[7];
+  encoder_ = text[8];
+  copyright_ = text[9];
+  language_ = text[10];
+  link_ = DecodeDescribedText(info.Frame[kLinkSlot], 0);
+}
+
+std::string TID3v2::DecodeText(std::string_view frame) {
+  if (!frame.empty() && static_cast<unsigned char>(frame[0]) == kUtf16) return decodeUtf16(frame);
+  return trim(frame);
+}
+
+std::string TID3v2::DecodeDescribedText(std::string_view frame, std::size_t languageBytes) {
+  if (frame.empty()) return {};
+  const char encoding = frame[0];
+  std::string_view rest = frame.substr(std::min(frame.size(), 1 + languageBytes));
+  std::size_t after = std::string_view::npos;
+  if (static_cast<unsigned char>(encoding) == kUtf16) {
+    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+      if (rest[i] == 0 && rest[i + 1] == 0) {
+        after = i + 2;
+        break;
+      }
+    }
+  } else {
+    const std::size_t zero = rest.find('\0');
+    if (zero != std::string_view::npos) after = zero + 1;
+  }
+  // A description that never ends leaves no text to show.
+  if (after == std::string_view::npos) return {};
+  std::string body(1, encoding);
+  body.append(rest.substr(after));
+  return DecodeText(body);
+}
+
+void TID3v2::FillFrames(TagInfo& info) const {
+  info.Frame[0] = title_;
+  info.Frame[1] = artist_;
+  info.Frame[2] = album_;
+  info.Frame[3] = track_ != 0 ? std::to_string(track_) : std::string();
+  info.Frame[4] = year_;
+  info.Frame[5] = genre_;
+  info.Frame[kCommentSlot] =
+      comment_.empty() ? std::string() : std::string("eng", 3) + '\0' + comment_;
+  info.Frame[7] = composer_;
+  info.Frame[8] = encoder_;
+  info.Frame[9] = copyright_;
+  info.Frame[10] = language_;
+  info.Frame[kLinkSlot] = link_.empty() ? std::string() : std::string(1, '\0') + link_;
+  for (std::size_t slot = 12; slot < kID3v2FrameCount; ++slot) info.Frame[slot].clear();
+}
+
+std::optional<std::string> TID3v2::BuildTag(TagInfo& info) {
+  std::int64_t needed = static_cast<std::int64_t>(kHeaderSize);
+  for (const std::string& text : info.Frame) {
+    if (!text.empty()) needed += static_cast<std::int64_t>(text.size()) + 11;
+  }
+  const std::int64_t present = info.TagSize();
+  info.NeedRewrite = !info.isID3() || present < needed || present > kPaddedSize;
+  // Frames that outgrow the padded size are written unpadded, the size exact.
+  info.PaddingSize =
+      info.NeedRewrite ? std::max<std::int64_t>(0, kPaddedSize - needed) : present - needed;
+  const std::int64_t body = needed + info.PaddingSize - static_cast<std::int64_t>(kHeaderSize);
+  if (body > kMaxSyncsafe) return std::nullopt;
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(needed + info.PaddingSize));
+  char header[kHeaderSize] = {'I', 'D', '3', 3, 0, 0};
+  putSyncsafe(header + 6, static_cast<std::uint32_t>(body));
+  out.append(header, kHeaderSize);
+  for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
+    const std::string& text = info.Frame[slot];
+    if (text.empty()) continue;
+    char frameHeader[kFrameHeaderV34] = {};
+    std::copy(ID3V2_FRAME[slot].v34.begin(), ID3V2_FRAME[slot].v34.end(), frameHeader);
+    putBe32(frameHeader + 4, static_cast<std::uint32_t>(text.size() + 1));
+    out.append(frameHeader, kFrameHeaderV34);
+    out.push_back('\0');  // encoding: the texts' own bytes
+    out += text;
+  }
+  out.append(static_cast<std::size_t>(info.PaddingSize), '\0');
+  return out;
+}
+
+bool TID3v2::SaveToFile(const std::filesystem::path& path) {
+  TagInfo info;
+  {
+    FileSource src(path);
+    // A file that will not give its header is tagged as one without a tag.
+    if (src.isOpen() && !readHeader(src, info)) info = TagInfo{};
+  }
+  FillFrames(info);
+  const std::optional<std::string> tag = BuildTag(info);
+  if (!tag || !tagfile::makePlain(path)) return false;
+  if (!info.NeedRewrite) return tagfile::overwriteHead(path, *tag);
+
+  TagInfo present;
+  FileSource src(path);
+  if (!src.isOpen() || !readHeader(src, present)) return false;
+  return tagfile::rebuild(path, *tag, present.isID3() ? present.TagSize() : 0);
+}
+
+bool TID3v2::RemoveFromFile(const std::filesystem::path& path) {
+  if (!tagfile::makePlain(path)) return false;
+  TagInfo present;
+  {
+    FileSource src(path);
+    if (!src.isOpen() || !readHeader(src, present) || !present.isID3()) return false;
+  }
+  return tagfile::rebuild(path, {}, present.TagSize());
+}
+
+void TID3v2::FSetTitle(std::string_view value) { title_ = trim(value); }
+void TID3v2::FSetArtist(std::string_view value) { artist_ = trim(value); }
+void TID3v2::FSetAlbum(std::string_view value) { album_ = trim(value); }
+void TID3v2::FSetYear(std::string_view value) { year_ = trim(value); }
+void TID3v2::FSetGenre(std::string_view value) { genre_ = trim(value); }
+void TID3v2::FSetComment(std::string_view value) { comment_ = trim(value); }
+void TID3v2::FSetComposer(std::string_view value) { composer_ = trim(value); }
+void TID3v2::FSetEncoder(std::string_view value) { encoder_ = trim(value); }
+void TID3v2::FSetCopyright(std::string_view value) { copyright_ = trim(value); }
+void TID3v2::FSetLanguage(std::string_view value) { language_ = trim(value); }
+void TID3v2::FSetLink(std::string_view value) { link_ = trim(value); }
+
+}  // namespace metadata

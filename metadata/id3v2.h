@@ -1,0 +1,158 @@
+// The ID3v2 tag at the start of an MP3 file: read in versions 2 to 4, written in version 3.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace metadata {
+
+class ByteSource;
+
+inline constexpr std::size_t kID3v2FrameCount = 16;
+
+// One known frame: its identifier in tags of versions 3 and 4, and in version 2.
+struct ID3v2FrameId {
+  std::string_view v34;
+  std::string_view v2;
+};
+
+// Slot order: the properties they feed and the order frames are written in.
+// Slots 12-15 are fallbacks that are read but never written.
+inline constexpr std::array<ID3v2FrameId, kID3v2FrameCount> ID3V2_FRAME = {{
+    {"TIT2", "TT2"},  // 0 Title
+    {"TPE1", "TP1"},  // 1 Artist
+    {"TALB", "TAL"},  // 2 Album
+    {"TRCK", "TRK"},  // 3 Track
+    {"TYER", "TYE"},  // 4 Year
+    {"TCON", "TCO"},  // 5 Genre
+    {"COMM", "COM"},  // 6 Comment
+    {"TCOM", "TCM"},  // 7 Composer
+    {"TENC", "TEN"},  // 8 Encoder
+    {"TCOP", "TCR"},  // 9 Copyright
+    {"TLAN", "TLA"},  // 10 Language
+    {"WXXX", "WXX"},  // 11 Link
+    {"TDRC", "TOR"},  // 12 Year when slot 4 gives nothing
+    {"TOPE", "TOA"},  // 13 Artist when slot 1 gives nothing
+    {"TIT1", "TT1"},  // 14 Title when slot 0 gives nothing
+    {"TOAL", "TOT"},  // 15 Album when slot 2 gives nothing
+}};
+
+// The working record of one read or one write.
+struct TagInfo {
+  std::array<char, 3> ID{};
+  std::uint8_t Version = 0;
+  std::uint8_t Revision = 0;
+  std::uint8_t Flags = 0;
+  std::array<std::uint8_t, 4> Size{};
+  std::int64_t FileSize = 0;
+  // Reading: a frame's raw data, always 500 bytes. Writing: the text to write.
+  // Empty means absent.
+  std::array<std::string, kID3v2FrameCount> Frame;
+  bool NeedRewrite = false;
+  std::int64_t PaddingSize = 0;
+
+  [[nodiscard]] bool isID3() const { return std::string_view(ID.data(), ID.size()) == "ID3"; }
+  // Header, body and a footer when flagged; the size bytes are taken whole (top
+  // bits included). 0 when that would reach past the end of the file.
+  [[nodiscard]] std::int64_t TagSize() const;
+  // Takes the 10 header bytes; false when fewer are given.
+  bool DecodeHeader(std::string_view header);
+};
+
+class TID3v2 {
+ public:
+  static constexpr std::size_t kHeaderSize = 10;
+  // Of a longer frame only this much is ever read.
+  static constexpr std::size_t kMaxFrameData = 500;
+  // A rebuilt tag is padded to this size, leaving room for later edits in place.
+  static constexpr std::int64_t kPaddedSize = 4096;
+
+  TID3v2() { ResetData(); }
+
+  void ResetData();
+
+  // Reads the header and then, frame by frame, at most 500 bytes of each
+  // frame. True when the first 10 bytes could be read, tag or not.
+  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path);
+  [[nodiscard]] bool ReadFromSource(ByteSource& src);
+
+  // Writes the twelve values as a version 3 tag: over the present one when it
+  // is "ID3", big enough and at most 4096 bytes (the file keeps its length),
+  // else by rebuilding the file through "<file>~" with a tag padded to 4096
+  // bytes. On failure the file is as it was, except that an in-place write cut
+  // short may leave part of the new tag.
+  [[nodiscard]] bool SaveToFile(const std::filesystem::path& path);
+  // Rebuilds the file without its tag; false when it has none or on failure
+  // (the file then as it was).
+  [[nodiscard]] bool RemoveFromFile(const std::filesystem::path& path);
+
+  // The bytes of the tag for the values in info.Frame, over the present header
+  // held in info; sets NeedRewrite and PaddingSize. nullopt when the frames
+  // are too large for a tag's size field.
+  [[nodiscard]] static std::optional<std::string> BuildTag(TagInfo& info);
+  // Fills the frame texts that SaveToFile writes from the current values.
+  void FillFrames(TagInfo& info) const;
+
+  [[nodiscard]] bool HasTag() const { return hasTag_; }
+  [[nodiscard]] std::uint8_t TagVersion() const { return tagVersion_; }
+  [[nodiscard]] std::int64_t TagSize() const { return tagSize_; }
+  [[nodiscard]] const std::string& Title() const { return title_; }
+  [[nodiscard]] const std::string& Artist() const { return artist_; }
+  [[nodiscard]] const std::string& Album() const { return album_; }
+  [[nodiscard]] std::uint16_t Track() const { return track_; }
+  [[nodiscard]] const std::string& Year() const { return year_; }
+  [[nodiscard]] const std::string& Genre() const { return genre_; }
+  [[nodiscard]] const std::string& Comment() const { return comment_; }
+  [[nodiscard]] const std::string& Composer() const { return composer_; }
+  [[nodiscard]] const std::string& Encoder() const { return encoder_; }
+  [[nodiscard]] const std::string& Copyright() const { return copyright_; }
+  [[nodiscard]] const std::string& Language() const { return language_; }
+  [[nodiscard]] const std::string& Link() const { return link_; }
+
+  // Store the value without leading and trailing bytes <= 0x20.
+  void FSetTitle(std::string_view value);
+  void FSetArtist(std::string_view value);
+  void FSetAlbum(std::string_view value);
+  void FSetYear(std::string_view value);
+  void FSetGenre(std::string_view value);
+  void FSetComment(std::string_view value);
+  void FSetComposer(std::string_view value);
+  void FSetEncoder(std::string_view value);
+  void FSetCopyright(std::string_view value);
+  void FSetLanguage(std::string_view value);
+  void FSetLink(std::string_view value);
+  void FSetTrack(std::uint16_t value) { track_ = value; }
+
+  // A frame's data as a property text: UTF-16 (encoding byte 1) converted to
+  // CP932 a unit at a time, anything else byte for byte; trimmed of bytes <= 0x20.
+  [[nodiscard]] static std::string DecodeText(std::string_view frame);
+  // The text after a comment's (languageBytes 3) or link's (0) description.
+  [[nodiscard]] static std::string DecodeDescribedText(std::string_view frame,
+                                                       std::size_t languageBytes);
+
+ private:
+  void walkFrames(ByteSource& src, TagInfo& info) const;
+  void deriveProperties(const TagInfo& info);
+
+  bool hasTag_ = false;
+  std::uint8_t tagVersion_ = 0;
+  std::int64_t tagSize_ = 0;
+  std::string title_;
+  std::string artist_;
+  std::string album_;
+  std::uint16_t track_ = 0;
+  std::string year_;
+  std::string genre_;
+  std::string comment_;
+  std::string composer_;
+  std::string encoder_;
+  std::string copyright_;
+  std::string language_;
+  std::string link_;
+};
+
+}  // namespace metadata
