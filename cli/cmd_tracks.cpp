@@ -1,14 +1,266 @@
 // trackdeck-cli add and rm.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/driveargs.h"
+#include "device/indexfile.h"
+#include "device/labelrenderer.h"
+#include "platform/codepage.h"
+#include "platform/diskspace.h"
+#include "platform/drive.h"
+#include "platform/drivetable.h"
+#include "platform/fileops.h"
+#include "platform/inifile.h"
+#include "tracks/capacity.h"
+#include "tracks/pending.h"
+#include "tracks/trackkill.h"
+#include "tracks/trackwriter.h"
 
-int cli::runAdd(const Args&) {
-  std::fputs("trackdeck-cli: add is not available yet\n", stderr);
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kAddUsage[] =
+    "usage: trackdeck-cli add [--format F] [--font FACE] DRIVE FILE|LIST.m3u...\n";
+constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
+constexpr char kSettingsName[] = "trackdeck.INI";
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+int fail(const char* command, const std::string& message) {
+  std::fprintf(stderr, "trackdeck-cli %s: %s\n", command, message.c_str());
+  return 1;
+}
+
+int usage(const char* text, const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "trackdeck-cli: %s\n", problem.c_str());
+  std::fputs(text, stderr);
   return 2;
 }
 
-int cli::runRm(const Args&) {
-  std::fputs("trackdeck-cli: rm is not available yet\n", stderr);
-  return 2;
+struct AddArgs {
+  std::vector<std::string> positional;  // DRIVE, then the files
+  std::optional<std::string> format;
+  std::optional<std::string> font;
+};
+
+// An error text when the arguments make no command.
+std::string parseAdd(const cli::Args& args, AddArgs& out) {
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--format" || arg == "--font")) {
+      if (i + 1 >= args.size()) return arg + " needs a value";
+      (arg == "--format" ? out.format : out.font) = args[++i];
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else {
+      out.positional.push_back(arg);
+    }
+  }
+  if (out.positional.size() < 2) return "add needs a DRIVE and at least one FILE";
+  return {};
+}
+
+// The window's settings file: beside the executable, else in the user's
+// configuration folder; empty when neither exists.
+fs::path settingsPath() {
+  const fs::path beside = platform::executablePath().parent_path() / kSettingsName;
+  if (platform::fileExists(beside)) return beside;
+  const fs::path config = platform::DriveTable::drivesFolder().parent_path() / kSettingsName;
+  if (platform::fileExists(config)) return config;
+  return {};
+}
+
+tracks::WriteOptions writeOptions(const AddArgs& args) {
+  tracks::WriteOptions options;
+  if (const fs::path path = settingsPath(); !path.empty()) {
+    const platform::IniFile ini(path);
+    options.format = ini.readString("Label", "Format", options.format);
+    const std::string face = ini.readString("Font", "Name", "");
+    if (!face.empty()) options.font.face = platform::cp932ToUtf8(face);
+    options.font.bold = ini.readBool("Font", "Bold", false);
+    options.font.italic = ini.readBool("Font", "Italic", false);
+    options.font.underline = ini.readBool("Font", "Underline", false);
+    options.font.strikeOut = ini.readBool("Font", "StrikeOut", false);
+  }
+  if (args.format) options.format = platform::utf8ToCp932(*args.format);
+  if (args.font) options.font.face = *args.font;
+  return options;
+}
+
+std::optional<platform::Drive> driveArg(const char* command, const std::string& arg) {
+  auto drive = cli::parseDriveArg(arg);
+  if (!drive) {
+    fail(command, "unknown drive '" + arg + "': neither a letter of the drive table nor a folder");
+  }
+  return drive;
+}
+
+// Empty when the tool may write to the drive, else why not.
+std::string writeProblem(const platform::Drive& drive) {
+  if (::access(drive.root().c_str(), W_OK) == 0) return {};
+  if (errno == EROFS) return "the drive " + drive.root().string() + " is read-only";
+  return "cannot write to the drive " + drive.root().string() + ": " + std::strerror(errno);
+}
+
+// The stored rows as the track index names them; their columns are not
+// needed to rewrite it. nullopt when an index exists but cannot be read:
+// rewriting it then would drop every stored track.
+std::optional<tracks::Rows> storedRows(const platform::Drive& drive) {
+  bool opened = false;
+  const auto names =
+      device::readIndexFile(drive, device::kTrackIndexPath, device::IndexKind::TrackIndex, &opened);
+  if (!opened) {
+    const auto path = drive.resolve(device::kTrackIndexPath);
+    if (!path || platform::entryExists(*path)) return std::nullopt;
+  }
+  tracks::Rows rows;
+  for (const std::string& name : names) {
+    tracks::TrackRow row;
+    row.caption = name;
+    row.sub[device::kStatus] = device::kStoredMarker;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The first missing FILE or unreadable list; empty when all are there.
+std::string missingFile(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (!platform::fileExists(file)) return file;
+  }
+  return {};
+}
+
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  ~ProgressLine() {
+    if (shown_ && drawn_) std::fputc('\n', stderr);
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  tracks::WriteProgress callback() {
+    if (!shown_) return {};
+    return [this](int done, int count, std::int64_t copied, std::int64_t total) {
+      std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB   ",
+                   done < count ? done + 1 : count, count, static_cast<double>(copied) / kMegabyte,
+                   static_cast<double>(total) / kMegabyte);
+      std::fflush(stderr);
+      drawn_ = true;
+      return true;
+    };
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+};
+
+int checkCapacity(const platform::Drive& drive, const tracks::Rows& rows) {
+  const tracks::Capacity capacity =
+      tracks::computeCapacity(platform::queryDiskSpace(drive.root()), rows);
+  if (capacity.size < 0) return fail("add", "cannot query the size of the drive");
+  if (capacity.fits()) return 0;
+  const std::int64_t needed = capacity.total - (capacity.size - capacity.free);
+  return fail("add", "the drive is full: the files need " + std::to_string(needed) + " bytes, " +
+                         std::to_string(capacity.free) + " are free");
+}
+
+int writeAndReport(tracks::Rows& rows, const platform::Drive& drive,
+                   const tracks::WriteOptions& options) {
+  std::vector<std::pair<std::size_t, std::string>> sources;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].pending()) sources.emplace_back(i, rows[i].caption);
+  }
+  tracks::WriteReport report;
+  {
+    ProgressLine progress;
+    report = tracks::writePendingTracks(rows, drive, options, progress.callback());
+  }
+  for (const auto& [index, source] : sources) {
+    if (!rows[index].pending()) {
+      std::printf("%s <- %s\n", rows[index].caption.c_str(), source.c_str());
+    }
+  }
+  const std::string message = report.message();
+  if (message.empty()) return 0;
+  std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
+  return 1;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int cli::runAdd(const Args& args) {
+  AddArgs parsed;
+  if (const std::string problem = parseAdd(args, parsed); !problem.empty()) {
+    return usage(kAddUsage, problem);
+  }
+  const auto drive = driveArg("add", parsed.positional.front());
+  if (!drive) return 1;
+  const std::vector<std::string> files(parsed.positional.begin() + 1, parsed.positional.end());
+  if (const std::string missing = missingFile(files); !missing.empty()) {
+    return fail("add", "no such file: " + missing);
+  }
+  if (const std::string problem = writeProblem(*drive); !problem.empty()) {
+    return fail("add", problem);
+  }
+  auto rows = storedRows(*drive);
+  if (!rows) return fail("add", "the drive's track index H2.PL cannot be read");
+  int added = 0;
+  for (const std::string& candidate :
+       tracks::expandDroppedNames(files, platform::DriveTable::load(false))) {
+    if (tracks::AddPendingTrack(*rows, candidate)) ++added;
+  }
+  if (added == 0) return fail("add", "the lists name no file that exists");
+  if (const int status = checkCapacity(*drive, *rows); status != 0) return status;
+  device::registerFontSubstitutes();
+  return writeAndReport(*rows, *drive, writeOptions(parsed));
+}
+
+int cli::runRm(const Args& args) {
+  if (args.size() < 2) return usage(kRmUsage, "rm needs a DRIVE and at least one NAME");
+  const auto drive = driveArg("rm", args.front());
+  if (!drive) return 1;
+  auto rows = storedRows(*drive);
+  if (!rows) return fail("rm", "the drive's track index H2.PL cannot be read");
+  for (auto name = args.begin() + 1; name != args.end(); ++name) {
+    const std::string stored = platform::utf8ToCp932(*name);
+    bool found = false;
+    for (tracks::TrackRow& row : *rows) {
+      if (sameName(row.caption, stored)) row.selected = found = true;
+    }
+    if (!found) return fail("rm", "no stored track named " + *name + " on the drive");
+  }
+  const tracks::KillReport report = tracks::killSelected(*rows, *drive, true);
+  int status = 0;
+  if (report.removed > 0 && !tracks::WriteTrackIndex(*drive, *rows)) {
+    status = fail("rm", "the track index H2.PL could not be written to the drive");
+  }
+  for (const std::string& name : report.kept) {
+    status = fail("rm", "could not delete " + platform::cp932ToUtf8(name) +
+                            " (missing, write-protected or on a read-only drive)");
+  }
+  return status;
 }

@@ -16,6 +16,7 @@
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
+#include "platform/uniquefd.h"
 
 namespace fs = std::filesystem;
 
@@ -27,24 +28,10 @@ constexpr std::string_view kDeviceFolders[] = {"\\INFO", "\\MUSIC", "\\PLAYLIST"
 constexpr char kMusicPrefix[] = "\\MUSIC\\";
 constexpr char kInfoPrefix[] = "\\INFO\\";
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Flushes a file or a folder (its entries) to the medium.
 bool syncPath(const fs::path& path) {
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return fd.valid() && ::fsync(fd.get()) == 0;
 }
 
 // Why nothing could be written into the folder, as the system words it.
