@@ -1,0 +1,176 @@
+// The three index-file kinds in bytes, the player's reading rules, and file numbering.
+#include "device/indexfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "platform/drive.h"
+#include "platform/fileops.h"
+
+namespace device {
+
+namespace {
+
+// fgets(buffer, 99, file): at most 98 characters, the line feed included when it fits.
+constexpr std::size_t kLineChars = 98;
+// Index files are a few hundred bytes; this bounds what a hostile drive can make us hold.
+constexpr std::size_t kMaxIndexBytes = 4 << 20;
+constexpr int kFirstNumber = 1;
+constexpr int kLastNumber = 999;
+constexpr std::string_view kNumberField = "%03d";
+
+// Reads lines the way fgets does, one buffer at a time.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+
+  // False at the end of the bytes. The line stops at a NUL as a C string would.
+  bool next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    std::size_t length = std::min(rest_.size(), kLineChars);
+    const std::size_t lf = rest_.substr(0, length).find('\n');
+    if (lf != std::string_view::npos) length = lf + 1;
+    line = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    line = line.substr(0, line.find('\0'));
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// atoi: blanks, a sign, digits up to the first other character; no digits give 0.
+int parseCount(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+std::string nameOfLine(std::string_view line, IndexKind kind) {
+  if (kind == IndexKind::Playlist) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  } else if (!line.empty()) {
+    line.remove_suffix(1);  // taken to be the line feed, whatever it is
+  }
+  return std::string(line);
+}
+
+std::string encodeLines(std::string header, const std::vector<std::string>& lines,
+                        std::string_view prefix) {
+  header += '\n';
+  for (const std::string& line : lines) {
+    header += prefix;
+    header += line;
+    header += '\n';
+  }
+  return header;
+}
+
+// The pattern without its leading "%s", with n in place of its "%03d".
+std::string formatName(std::string_view pattern, int n) {
+  if (pattern.substr(0, 2) != "%s") return {};
+  pattern.remove_prefix(2);
+  const std::size_t field = pattern.find(kNumberField);
+  if (field == std::string_view::npos) return {};
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", n);
+  return std::string(pattern.substr(0, field)) + digits +
+         std::string(pattern.substr(field + kNumberField.size()));
+}
+
+std::string lowerAscii(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Names in the folder, ASCII case folded as the device lookup folds them.
+std::set<std::string> foldedNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    names.insert(lowerAscii(it->path().filename().string()));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string encodeTrackIndex(const std::vector<std::string>& names) {
+  return encodeLines(std::to_string(names.size()), names, {});
+}
+
+std::string encodePlaylistFile(const std::vector<std::string>& entries) {
+  return encodeLines(std::to_string(entries.size()), entries, {});
+}
+
+std::string encodeRootList(const std::vector<std::string>& fileNames) {
+  std::vector<std::string> bare;
+  bare.reserve(fileNames.size());
+  for (const std::string& name : fileNames) {
+    // A full playlist path contributes its file-name part.
+    const std::size_t cut = name.find_last_of("\\:");
+    bare.push_back(cut == std::string::npos ? name : name.substr(cut + 1));
+  }
+  const std::string n = std::to_string(bare.size());
+  return encodeLines(n + "," + n, bare, "\\");
+}
+
+std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind) {
+  LineReader reader(bytes);
+  std::string_view line;
+  if (!reader.next(line)) return {};
+  if (kind == IndexKind::RootList) line = line.substr(0, line.find(','));
+  const int count = parseCount(line);
+  std::vector<std::string> names;
+  // The count is only a promise: a file that ends early ends the list.
+  for (int i = 0; i < count && reader.next(line); ++i) names.push_back(nameOfLine(line, kind));
+  return names;
+}
+
+std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
+                             std::string_view pattern) {
+  if (!drive.valid()) return kNoFreeName;
+  // A folder that cannot be resolved (a link on the drive) takes no new file.
+  const auto host = drive.resolve(std::string(1, drive.letter()) + std::string(folder));
+  if (!host) return kNoFreeName;
+  // One listing instead of 999 lookups; any entry, folders included, takes its number.
+  const std::set<std::string> taken = foldedNames(*host);
+  for (int n = kFirstNumber; n <= kLastNumber; ++n) {
+    std::string name = formatName(pattern, n);
+    if (name.empty()) return kNoFreeName;
+    if (!taken.contains(lowerAscii(name))) return name;
+  }
+  return kNoFreeName;
+}
+
+bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,
+                    std::string_view bytes) {
+  const auto path = drive.resolve(devicePath);
+  return path && platform::writeFileAtomic(*path, bytes);
+}
+
+std::vector<std::string> readIndexFile(const platform::Drive& drive, std::string_view devicePath,
+                                       IndexKind kind, bool* opened) {
+  if (opened != nullptr) *opened = false;
+  const auto path = drive.resolve(devicePath);
+  // Only a regular file: a device node or pipe on the drive would block the read.
+  if (!path || !platform::fileExists(*path)) return {};
+  const auto bytes = platform::readFileHead(*path, kMaxIndexBytes);
+  if (!bytes) return {};
+  if (opened != nullptr) *opened = true;
+  return decodeIndex(*bytes, kind);
+}
+
+}  // namespace device
