@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -74,31 +75,6 @@ std::string unescapeMountField(std::string_view field) {
   return out;
 }
 
-// Mount points of removable file systems, one mountinfo line at a time.
-std::vector<fs::path> removableMounts(std::istream& mountinfo) {
-  std::vector<fs::path> mounts;
-  std::string line;
-  while (std::getline(mountinfo, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint, word;
-    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
-    while (fields >> word && word != "-") {
-    }
-    std::string type;
-    if (!(fields >> type)) continue;
-    if (std::find(kRemovableTypes.begin(), kRemovableTypes.end(), type) == kRemovableTypes.end()) {
-      continue;
-    }
-    const fs::path point = unescapeMountField(mountPoint);
-    const bool removable = std::any_of(kRemovableMountParents.begin(), kRemovableMountParents.end(),
-                                       [&](std::string_view parentFolder) {
-                                         return prefixDepth(fs::path(parentFolder), point) > 0;
-                                       });
-    if (removable) mounts.push_back(point);
-  }
-  return mounts;
-}
-
 std::vector<DriveEntry> linkedEntries() {
   std::vector<DriveEntry> entries;
   const fs::path folder = DriveTable::drivesFolder();
@@ -119,13 +95,33 @@ std::vector<DriveEntry> linkedEntries() {
   return entries;
 }
 
+// Letters of every saved link, those of unplugged players included: a new
+// volume must not take over another player's letter.
+std::vector<char> savedLetters() {
+  std::vector<char> letters;
+  std::error_code ec;
+  for (fs::directory_iterator it(DriveTable::drivesFolder(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == 2 && name[1] == ':') letters.push_back(lowerLetter(name[0]));
+  }
+  return letters;
+}
+
 bool hasLetter(const std::vector<DriveEntry>& entries, char letter) {
   return std::any_of(entries.begin(), entries.end(),
                      [&](const DriveEntry& e) { return e.letter == letter; });
 }
 
 void addMounts(std::vector<DriveEntry>& entries) {
-  std::ifstream mountinfo("/proc/self/mountinfo");
+  std::ifstream file("/proc/self/mountinfo");
+  const std::string mountinfo{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
+  const std::vector<char> saved = savedLetters();
+  const auto taken = [&](char letter) {
+    return hasLetter(entries, letter) ||
+           std::find(saved.begin(), saved.end(), letter) != saved.end();
+  };
   for (const fs::path& point : removableMounts(mountinfo)) {
     const fs::path canonical = canonicalOrSelf(point);
     const bool mapped = std::any_of(entries.begin(), entries.end(), [&](const DriveEntry& e) {
@@ -133,7 +129,7 @@ void addMounts(std::vector<DriveEntry>& entries) {
     });
     if (mapped) continue;
     char letter = kFirstMountLetter;
-    while (letter <= kLastMountLetter && hasLetter(entries, letter)) ++letter;
+    while (letter <= kLastMountLetter && taken(letter)) ++letter;
     if (letter > kLastMountLetter) return;
     // Kept for this run even when it cannot be saved.
     (void)DriveTable::saveMapping(letter, point);
@@ -209,6 +205,32 @@ char DriveTable::driveOf(const fs::path& hostPath) const {
     }
   }
   return best;
+}
+
+std::vector<fs::path> removableMounts(std::string_view mountinfo) {
+  std::vector<fs::path> mounts;
+  std::istringstream lines{std::string(mountinfo)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    // id parent major:minor root mount-point options [optional fields] - type source ...
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, word, type;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    while (fields >> word && word != "-") {
+    }
+    if (!(fields >> type)) continue;
+    if (std::find(kRemovableTypes.begin(), kRemovableTypes.end(), type) == kRemovableTypes.end()) {
+      continue;
+    }
+    const fs::path point = unescapeMountField(mountPoint);
+    const auto under = [&](std::string_view parentFolder) {
+      return prefixDepth(fs::path(parentFolder), point) > 0;
+    };
+    if (std::any_of(kRemovableMountParents.begin(), kRemovableMountParents.end(), under)) {
+      mounts.push_back(point);
+    }
+  }
+  return mounts;
 }
 
 fs::path executablePath() {

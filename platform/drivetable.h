@@ -4,14 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 struct DriveEntry {
-  char letter = 0;                 // 'a' .. 'z'
-  std::filesystem::path folder;    // the folder the letter stands for
-  std::string volumeName;          // UTF-8, for the drive box; may be empty
+  char letter = 0;               // 'a' .. 'z'
+  std::filesystem::path folder;  // the folder the letter stands for
+  std::string volumeName;        // UTF-8, for the drive box; may be empty
 };
 
 // The table, read afresh by load(): the user's links named "x:" in
@@ -19,7 +20,7 @@ struct DriveEntry {
 // letter yet (given the lowest free letter from d and saved as a link), then
 // z: = "/" unless the user mapped z: elsewhere.
 class DriveTable {
-public:
+ public:
   DriveTable() = default;
   explicit DriveTable(std::vector<DriveEntry> entries);
 
@@ -36,11 +37,15 @@ public:
   [[nodiscard]] char driveOf(const std::filesystem::path& hostPath) const;
   [[nodiscard]] const std::vector<DriveEntry>& entries() const { return entries_; }
 
-private:
+ private:
   std::vector<DriveEntry> entries_;  // sorted by letter
 };
 
 // The executable's real path (/proc/self/exe).
 std::filesystem::path executablePath();
+
+// Mount points of removable volumes (FAT, exFAT, NTFS under /media, /run/media,
+// /mnt) in the text of a /proc/self/mountinfo, in its order.
+std::vector<std::filesystem::path> removableMounts(std::string_view mountinfo);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/drive.h"
 #include "tests/support/tempdir.h"
@@ -98,6 +99,30 @@ TEST_F(DriveTableTest, DriveOfFollowsLinks) {
   fs::create_directory_symlink(dir / "player", dir / "player-link");
   const platform::DriveTable table({{'e', dir / "player-link", ""}, {'z', "/", ""}});
   EXPECT_EQ(table.driveOf(dir / "player" / "MUSIC"), 'e');
+}
+
+TEST(DriveTable, RemovableMounts) {
+  const std::string mountinfo =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "30 22 8:17 / /media/alice/PLAYER rw,nosuid shared:5 - vfat /dev/sdb1 rw\n"
+      "31 22 8:33 / /run/media/bob/MY\\040STICK rw - exfat /dev/sdc1 rw\n"
+      "32 22 8:49 / /mnt rw - ntfs3 /dev/sdd1 rw\n"
+      "33 22 8:65 / /srv/usb rw - vfat /dev/sde1 rw\n"
+      "34 22 8:81 / /media/alice/DATA rw - ext4 /dev/sdf1 rw\n"
+      "35 22 8:97 / /mediaX/y rw - vfat /dev/sdg1 rw\n"
+      "36 22 0:50 / /media/alice/FUSE rw,nosuid - fuseblk /dev/sdh1 rw\n"
+      "broken line\n";
+  const std::vector<fs::path> want = {"/media/alice/PLAYER", "/run/media/bob/MY STICK", "/mnt",
+                                      "/media/alice/FUSE"};
+  EXPECT_EQ(platform::removableMounts(mountinfo), want);
+}
+
+TEST_F(DriveTableTest, SavedLetterOfAnUnpluggedPlayerStaysReserved) {
+  // Whatever the host has mounted, d: belongs to the unplugged player.
+  ASSERT_TRUE(platform::DriveTable::saveMapping('d', dir / "unplugged"));
+  const platform::DriveTable table = platform::DriveTable::load(true);
+  EXPECT_EQ(table.folderOf('d'), std::nullopt);
+  EXPECT_EQ(fs::read_symlink(platform::DriveTable::drivesFolder() / "d:"), dir / "unplugged");
 }
 
 TEST(DriveTable, ExecutablePath) {
