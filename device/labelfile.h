@@ -1,6 +1,7 @@
 // The player's 1024-byte label record of a track or a playlist.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,21 @@ struct LabelBitmap {
 // A playlist's name from the head of its label: bytes 192 up to the first zero
 // byte; a short record counts as padded with zeros.
 [[nodiscard]] std::string playlistNameFromLabel(std::string_view record);
+
+// What a label record holds, for display. Figures are as stored (bytes per
+// second is the low 16 bits of the quotient); texts end at their first zero.
+struct LabelRecord {
+  bool track = false;  // byte 1 set; a playlist label has zero there
+  std::uint16_t bytesPerSecond = 0;
+  std::uint32_t duration = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bitRate = 0;  // bits per second
+  std::array<std::string, 4> texts;
+  LabelBitmap bitmap;
+};
+
+// Decodes the first 1024 bytes; a short record counts as padded with zeros.
+[[nodiscard]] LabelRecord decodeLabelRecord(std::string_view bytes);
 
 // Builds, renders and writes a label record at the host path. An empty text
 // means a track label built from sub (with the label format); otherwise a

@@ -13,6 +13,19 @@ namespace device {
 // clipped to kLabelMaxWidth.
 [[nodiscard]] LabelBitmap renderLabel(std::string_view textCp932, const LabelFont& font);
 
+// Whether labels can be rendered now (a QGuiApplication exists).
+[[nodiscard]] bool canRenderLabels();
+
+// The label font at its 12-pixel cell: the pixel size used (fractional when
+// no whole size gives a cell of exactly 12) and the cell's ascent and descent.
+struct LabelCellMetrics {
+  double pixelSize = 0;
+  double ascent = 0;
+  double descent = 0;
+  bool fractional = false;
+};
+[[nodiscard]] LabelCellMetrics labelCellMetrics(const LabelFont& font);
+
 // Registers the stand-in for the default Japanese face (call once at start-up).
 void registerFontSubstitutes();
 
