@@ -1,0 +1,222 @@
+// The playlist catalogue: loading it from the root list, and its New, Replace, Kill, UP, DOWN.
+#include "playlists/catalogue.h"
+
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include "device/indexfile.h"
+#include "device/labelfile.h"
+#include "platform/drive.h"
+#include "platform/fileops.h"
+
+namespace playlists {
+
+namespace {
+
+std::string playlistDevicePath(const platform::Drive& drive, std::string_view fileName) {
+  std::string path(1, drive.letter());
+  path += device::kPlaylistFolder;
+  path += fileName;
+  return path;
+}
+
+// The index readers and writers take paths from the drive's root; a path of
+// another drive names nothing here.
+std::optional<std::string> pathFromRoot(const platform::Drive& drive, std::string_view path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;
+  if (std::tolower(static_cast<unsigned char>(path[0])) !=
+      std::tolower(static_cast<unsigned char>(drive.letter())))
+    return std::nullopt;
+  return std::string(path.substr(2));
+}
+
+std::optional<std::string> readLabelName(const platform::Drive& drive,
+                                         const std::string& playlistPath) {
+  const auto host = drive.resolve(labelPathOf(playlistPath));
+  if (!host) return std::nullopt;
+  const auto head = platform::readFileHead(*host, device::kLabelRecordSize);
+  if (!head) return std::nullopt;
+  return device::playlistNameFromLabel(*head);
+}
+
+// Only regular files: a folder or a device of that name is not a playlist's to delete.
+void removeDeviceFile(const platform::Drive& drive, const std::string& path) {
+  const auto host = drive.resolve(path);
+  if (host && platform::fileExists(*host)) {
+    // A file that stays is harmless: nothing names it any more.
+    (void)platform::removeFile(*host);
+  }
+}
+
+void swapSlots(Catalogue& cat, int a, int b) {
+  std::swap(cat.names[a], cat.names[b]);
+  std::swap(cat.PlaylistPath[a], cat.PlaylistPath[b]);
+  std::swap(cat.PlaylistEntries[a], cat.PlaylistEntries[b]);
+  if (cat.ShownPlaylist == a)
+    cat.ShownPlaylist = b;
+  else if (cat.ShownPlaylist == b)
+    cat.ShownPlaylist = a;
+}
+
+}  // namespace
+
+std::string labelPathOf(std::string_view playlistPath) {
+  const auto dot = playlistPath.find_last_of('.');
+  const auto sep = playlistPath.find_last_of("\\:");
+  const bool hasExtension =
+      dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep);
+  std::string label(hasExtension ? playlistPath.substr(0, dot) : playlistPath);
+  return label + ".inf";
+}
+
+std::string fileNameOf(std::string_view devicePath) {
+  const auto sep = devicePath.find_last_of("\\:");
+  return std::string(sep == std::string_view::npos ? devicePath : devicePath.substr(sep + 1));
+}
+
+std::optional<std::filesystem::path> trackFileOf(const platform::Drive& drive,
+                                                 const std::string& entry) {
+  if (!platform::isPlainName(entry)) return std::nullopt;
+  std::string path(1, drive.letter());
+  path += device::kMusicFolder;
+  path += entry;
+  auto host = drive.resolve(path);
+  if (!host || !platform::fileExists(*host)) return std::nullopt;
+  return host;
+}
+
+void loadCatalogue(Catalogue& cat, const platform::Drive& drive) {
+  // Entries of another drive or an earlier load must never reach this drive's files.
+  cat = Catalogue{};
+  const auto lines =
+      device::readIndexFile(drive, device::kRootListPath, device::IndexKind::RootList);
+  for (const std::string& line : lines) {
+    if (cat.count() == MaxPlaylists) break;
+    if (line.empty() || line[0] != '\\') continue;
+    const std::string fileName = line.substr(1);
+    // The name is joined to \PLAYLIST\: only a plain name stays inside it.
+    if (!platform::isPlainName(fileName)) continue;
+    const int slot = cat.count();
+    cat.PlaylistPath[slot] = playlistDevicePath(drive, fileName);
+    LoadPlaylist(cat, slot, drive);
+    // Without its label the playlist still needs a row, or rows and slots part ways.
+    cat.names.push_back(readLabelName(drive, cat.PlaylistPath[slot]).value_or(fileName));
+  }
+}
+
+void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive) {
+  if (slot < 0 || slot >= MaxPlaylists) return;
+  const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
+  if (!path) return;
+  bool opened = false;
+  const auto lines = device::readIndexFile(drive, *path, device::IndexKind::Playlist, &opened);
+  if (!opened) return;
+  auto& entries = cat.PlaylistEntries[slot];
+  entries.clear();
+  for (const std::string& entry : lines) {
+    if (trackFileOf(drive, entry)) entries.push_back(entry);
+  }
+}
+
+bool WriteRootList(const Catalogue& cat, const platform::Drive& drive) {
+  std::vector<std::string> fileNames;
+  fileNames.reserve(cat.names.size());
+  for (int slot = 0; slot < cat.count(); ++slot)
+    fileNames.push_back(fileNameOf(cat.PlaylistPath[slot]));
+  return device::writeIndexFile(drive, device::kRootListPath, device::encodeRootList(fileNames));
+}
+
+bool writePlaylistFile(const Catalogue& cat, int slot, const platform::Drive& drive) {
+  if (slot < 0 || slot >= cat.count()) return false;
+  const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
+  return path && device::writeIndexFile(drive, *path,
+                                        device::encodePlaylistFile(cat.PlaylistEntries[slot]));
+}
+
+NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::string& name,
+                      const device::LabelFont& font) {
+  if (name.empty()) return NewResult::EmptyName;
+  if (cat.count() >= MaxPlaylists) return NewResult::Full;
+  const std::string fileName =
+      device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern);
+  if (fileName == device::kNoFreeName) return NewResult::NoFreeNumber;
+
+  const std::string path = playlistDevicePath(drive, fileName);
+  const auto host = drive.resolve(path);
+  const auto labelHost = drive.resolve(labelPathOf(path));
+  if (!host || !labelHost) return NewResult::WriteFailed;
+  // Tracks may never have been written to this drive, so the folder may be missing.
+  (void)platform::forceDirectories(host->parent_path());  // the write below tells
+  if (!platform::writeFileAtomic(*host, device::encodePlaylistFile({})))
+    return NewResult::WriteFailed;
+  if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font)) {
+    (void)platform::removeFile(*host);  // best effort; nothing names it
+    return NewResult::WriteFailed;
+  }
+
+  Catalogue next = cat;
+  const int slot = next.count();
+  next.PlaylistPath[slot] = path;
+  next.PlaylistEntries[slot].clear();
+  next.names.push_back(name);
+  if (!WriteRootList(next, drive)) {
+    // The old root list stands; take back the files it does not name.
+    (void)platform::removeFile(*host);
+    (void)platform::removeFile(*labelHost);
+    return NewResult::WriteFailed;
+  }
+  next.selected = slot;
+  cat = std::move(next);
+  return NewResult::Created;
+}
+
+bool replaceName(const Catalogue& cat, const platform::Drive& drive, const std::string& name,
+                 const device::LabelFont& font) {
+  if (name.empty() || cat.selected < 0 || cat.selected >= cat.count()) return false;
+  const auto host = drive.resolve(labelPathOf(cat.PlaylistPath[cat.selected]));
+  return host && device::WriteLabelFile(*host, name, device::SubItems{}, {}, font);
+}
+
+bool killPlaylist(Catalogue& cat, const platform::Drive& drive) {
+  const int slot = cat.selected;
+  if (slot < 0 || slot >= cat.count()) return false;
+  const std::string path = cat.PlaylistPath[slot];
+  const int last = cat.count() - 1;
+  for (int k = slot; k < last; ++k) {
+    cat.PlaylistPath[k] = std::move(cat.PlaylistPath[k + 1]);
+    cat.PlaylistEntries[k] = std::move(cat.PlaylistEntries[k + 1]);
+  }
+  cat.PlaylistPath[last].clear();
+  cat.PlaylistEntries[last].clear();
+  cat.names.erase(cat.names.begin() + slot);
+  if (cat.ShownPlaylist == slot)
+    cat.ShownPlaylist = -1;
+  else if (cat.ShownPlaylist > slot)
+    --cat.ShownPlaylist;
+  cat.selected = -1;
+
+  // The root list goes first: the player must never find it naming a deleted file.
+  if (!WriteRootList(cat, drive)) return false;
+  removeDeviceFile(drive, path);
+  removeDeviceFile(drive, labelPathOf(path));
+  return true;
+}
+
+bool moveUp(Catalogue& cat) {
+  const int i = cat.selected;
+  if (i < 1 || i >= cat.count()) return false;
+  swapSlots(cat, i, i - 1);
+  cat.selected = i - 1;
+  return true;
+}
+
+bool moveDown(Catalogue& cat) {
+  const int i = cat.selected;
+  if (i < 0 || i > cat.count() - 2) return false;
+  swapSlots(cat, i, i + 1);
+  cat.selected = i + 1;
+  return true;
+}
+
+}  // namespace playlists

@@ -1,0 +1,99 @@
+// A player's drive in a temporary folder, with the files the playlist tests need.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/labelrenderer.h"
+#include "platform/drive.h"
+#include "tests/support/tempdir.h"
+
+namespace playlisttest {
+
+namespace fs = std::filesystem;
+
+// Label rendering needs a GUI application: one for the whole test program,
+// gone before the program's statics are.
+class GuiAppEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    device::registerFontSubstitutes();
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[5] = "test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+inline ::testing::Environment* const kGuiAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment);
+
+// A playlist label as the player reads it: the name at byte 192, zeros elsewhere.
+inline std::string labelRecord(std::string_view name) {
+  std::string record(1024, '\0');
+  record.replace(192, name.size(), name);
+  return record;
+}
+
+inline std::string playlistBytes(const std::vector<std::string>& entries) {
+  std::string bytes = std::to_string(entries.size()) + "\n";
+  for (const auto& entry : entries) bytes += entry + "\n";
+  return bytes;
+}
+
+inline std::string listFile(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "LIST%03d", number);
+  return name;
+}
+
+class PlayerDrive {
+ public:
+  PlayerDrive() { fs::create_directories(root_); }
+
+  [[nodiscard]] const platform::Drive& drive() const { return drive_; }
+  [[nodiscard]] const fs::path& root() const { return root_; }
+  [[nodiscard]] const fs::path& outside() const { return tmp_.path(); }
+
+  void put(const std::string& relative, std::string_view bytes) const {
+    testsupport::writeFile(root_ / relative, bytes);
+  }
+  [[nodiscard]] std::string get(const std::string& relative) const {
+    return testsupport::readFile(root_ / relative);
+  }
+  [[nodiscard]] bool has(const std::string& relative) const {
+    return fs::exists(fs::symlink_status(root_ / relative));
+  }
+
+  void addTrack(const std::string& name) const { put("MUSIC/" + name, "not an mp3"); }
+  // PLAYLIST/LISTnnn.PL with the entries, and its label unless name is empty.
+  void addPlaylist(int number, const std::string& name,
+                   const std::vector<std::string>& entries = {}) const {
+    put("PLAYLIST/" + listFile(number) + ".PL", playlistBytes(entries));
+    if (!name.empty()) put("PLAYLIST/" + listFile(number) + ".inf", labelRecord(name));
+  }
+  void writeRootList(const std::vector<int>& numbers) const {
+    std::string bytes =
+        std::to_string(numbers.size()) + "," + std::to_string(numbers.size()) + "\n";
+    for (int number : numbers) bytes += "\\" + listFile(number) + ".PL\n";
+    put("ROOT.PL", bytes);
+  }
+
+ private:
+  testsupport::TempDir tmp_;
+  fs::path root_ = tmp_ / "player";
+  platform::Drive drive_{'e', root_};
+};
+
+}  // namespace playlisttest
