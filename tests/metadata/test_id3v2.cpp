@@ -1,0 +1,383 @@
+// ID3v2: size rule, frame walk, text rules, and the in-place and rebuilding writers.
+#include "metadata/id3v2.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "metadata/bytesource.h"
+#include "tests/metadata/mp3bytes.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using metadata::TID3v2;
+using mp3bytes::frameV2;
+using mp3bytes::frameV3;
+using mp3bytes::id3v2;
+using mp3bytes::text;
+namespace fs = std::filesystem;
+
+TID3v2 read(const std::string& bytes) {
+  metadata::MemorySource src(bytes);
+  TID3v2 tag;
+  EXPECT_TRUE(tag.ReadFromSource(src));
+  return tag;
+}
+
+std::string header(std::string_view sizeBytes, char flags = 0, char version = 3) {
+  return std::string("ID3") + version + '\0' + flags + std::string(sizeBytes);
+}
+
+TEST(ID3v2, TagSizeRule) {
+  struct Row {
+    const char* name;
+    std::string header;
+    std::size_t fileSize;
+    std::int64_t tagSize;
+  } rows[] = {
+      {"plain", header({"\0\0\x02\x01", 4}), 1000, 267},
+      {"footer", header({"\0\0\x02\x01", 4}, 0x10), 1000, 277},
+      {"past the end", header({"\0\0\x02\x01", 4}), 200, 0},
+      {"exactly the file", header({"\0\0\x02\x01", 4}), 267, 267},
+      {"top bits taken whole", header({"\0\0\x00\x80", 4}), 1000, 138},
+      {"extended header flag ignored", header({"\0\0\0\x0a", 4}, 0x40), 100, 20},
+  };
+  for (const Row& row : rows) {
+    std::string bytes = row.header;
+    bytes.resize(row.fileSize, '\0');
+    const TID3v2 tag = read(bytes);
+    EXPECT_TRUE(tag.HasTag()) << row.name;
+    EXPECT_EQ(tag.TagSize(), row.tagSize) << row.name;
+  }
+}
+
+TEST(ID3v2, HeaderCases) {
+  metadata::MemorySource nine("ID3\x03\0\0\0\0\0");
+  TID3v2 tag;
+  EXPECT_FALSE(tag.ReadFromSource(nine));
+  EXPECT_FALSE(tag.HasTag());
+
+  const TID3v2 none = read(std::string(100, 'x'));
+  EXPECT_FALSE(none.HasTag());
+  EXPECT_EQ(none.TagSize(), 0);
+
+  const TID3v2 v5 = read(id3v2(5, frameV3("TIT2", text("Title")) + std::string(20, '\0')));
+  EXPECT_TRUE(v5.HasTag());
+  EXPECT_EQ(v5.TagVersion(), 5);
+  EXPECT_EQ(v5.TagSize(), 10 + 10 + 6 + 20);
+  EXPECT_EQ(v5.Title(), "");
+
+  // A size past the end of the file: no frame is read.
+  std::string cut = id3v2(3, frameV3("TIT2", text("Title")) + std::string(100, '\0'));
+  cut.resize(60);
+  const TID3v2 past = read(cut);
+  EXPECT_TRUE(past.HasTag());
+  EXPECT_EQ(past.TagSize(), 0);
+  EXPECT_EQ(past.Title(), "");
+}
+
+TEST(ID3v2, TextRule) {
+  struct Row {
+    const char* name;
+    std::string frame;
+    std::string expected;
+  } rows[] = {
+      {"latin", std::string("\0  Title \0\0", 11), "Title"},
+      {"inner zero kept", std::string("\0a\0b\0\0", 6), std::string("a\0b", 3)},
+      {"utf-16 with BOM", std::string("\x01\xFF\xFE\x41\x00\x42\x00", 7), "AB"},
+      {"utf-16 stops at zero unit", std::string("\x01\x41\x00\x00\x00\x42\x00", 7), "A"},
+      {"utf-16 odd byte ignored", std::string("\x01\x41\x00\x42", 4), "A"},
+      {"utf-16 to CP932", std::string("\x01\xFF\xFE\xE5\x65\x2C\x67", 7), "\x93\xfa\x96\x7b"},
+      {"unit CP932 lacks", std::string("\x01\xFF\xFE\x41\x00\xAC\x20\x42\x00", 9), "A?B"},
+      {"lone surrogate", std::string("\x01\x00\xD8\x41\x00", 5), "?A"},
+      {"units ending in FF dropped", std::string("\x01\x41\x00\xFF\x00\x42\x00", 7), "AB"},
+      {"big-endian BOM read low byte first", std::string("\x01\xFE\xFF\x00\x41", 5), "??"},
+      {"utf-16 trimmed", std::string("\x01\x20\x00\x41\x00\x20\x00", 7), "A"},
+      {"empty", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TID3v2::DecodeText(row.frame), row.expected) << row.name;
+  }
+}
+
+TEST(ID3v2, DescribedTextRule) {
+  struct Row {
+    const char* name;
+    std::string frame;
+    std::size_t language;
+    std::string expected;
+  } rows[] = {
+      {"comment, empty description", std::string("\0eng\0Text", 9), 3, "Text"},
+      {"comment, description", std::string("\0engdesc\0Text", 13), 3, "Text"},
+      {"comment, utf-16 one-letter description",
+       std::string("\x01"
+                   "eng"
+                   "\x64\x00\x00\x00\x54\x00\x78\x00",
+                   12),
+       3, "Tx"},
+      {"utf-16 terminator at an even offset only",
+       std::string("\x01"
+                   "eng"
+                   "\x00\x64\x00\x00\x41\x00",
+                   10),
+       3, "A"},
+      {"link with description", std::string("\0site\0http://x", 14), 0, "http://x"},
+      {"no terminator", "\0eng" + std::string(496, 'a'), 3, ""},
+      {"empty frame", "", 3, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TID3v2::DecodeDescribedText(row.frame, row.language), row.expected) << row.name;
+  }
+}
+
+TEST(ID3v2, TrackRule) {
+  struct Row {
+    const char* text;
+    int track;
+  } rows[] = {{"3/12", 3}, {"7", 7},        {"abc", 0}, {"", 0},   {"-1", 65535},
+              {"+4", 4},   {"70000", 4464}, {"3a", 0},  {"/5", 0}, {"99999999999", 0}};
+  for (const Row& row : rows) {
+    const TID3v2 tag = read(id3v2(3, frameV3("TRCK", text(row.text))));
+    EXPECT_EQ(tag.Track(), row.track) << "TRCK " << row.text;
+  }
+}
+
+TEST(ID3v2, GenreRule) {
+  struct Row {
+    const char* text;
+    const char* genre;
+  } rows[] = {{"(17)Rock", "Rock"}, {"(17)", ""}, {"Rock", "Rock"}, {"(1)(2)Pop", "Pop"}};
+  for (const Row& row : rows) {
+    const TID3v2 tag = read(id3v2(3, frameV3("TCON", text(row.text))));
+    EXPECT_EQ(tag.Genre(), row.genre) << "TCON " << row.text;
+  }
+}
+
+TEST(ID3v2, SlotsAndFallbacks) {
+  struct Row {
+    const char* name;
+    std::string tag;
+    std::string title, artist, album, year;
+  } rows[] = {
+      {"utf-8 title ignored", id3v2(4, frameV3("TIT2", "\x03Title")), "", "", "", ""},
+      {"TIT1 when TIT2 unusable",
+       id3v2(4, frameV3("TIT2", "\x03Title") + frameV3("TIT1", text("Group"))), "Group", "", "",
+       ""},
+      {"TIT2 wins over TIT1",
+       id3v2(3, frameV3("TIT1", text("Group")) + frameV3("TIT2", text("Title"))), "Title", "", "",
+       ""},
+      {"second TALB wins", id3v2(3, frameV3("TALB", text("One")) + frameV3("TALB", text("Two"))),
+       "", "", "Two", ""},
+      {"fallbacks",
+       id3v2(3, frameV3("TOPE", text("Orig")) + frameV3("TOAL", text("OAlbum")) +
+                    frameV3("TDRC", text("2004-05-06"))),
+       "", "Orig", "OAlbum", "2004"},
+      {"version 2 identifiers",
+       id3v2(2, frameV2("TT2", text("T")) + frameV2("TP1", text("A")) + frameV2("TAL", text("B")) +
+                    frameV2("TYE", text("1999"))),
+       "T", "A", "B", "1999"},
+      {"version 3 identifiers in a version 2 tag", id3v2(2, frameV2("TIT", text("x"))), "", "", "",
+       ""},
+      {"lowercase identifier ends the walk",
+       id3v2(3, frameV3("tit2", text("x")) + frameV3("TPE1", text("A"))), "", "", "", ""},
+      {"top-bit size ends the walk",
+       id3v2(3, frameV3("TIT2", text("T")) + "TXXX" + mp3bytes::be32(0x80000010) +
+                    std::string(2, '\0') + frameV3("TPE1", text("A"))),
+       "T", "", "", ""},
+      {"extended header not skipped", id3v2(3, frameV3("TIT2", text("T")), 0x40), "T", "", "", ""},
+  };
+  for (const Row& row : rows) {
+    const TID3v2 tag = read(row.tag);
+    EXPECT_EQ(tag.Title(), row.title) << row.name;
+    EXPECT_EQ(tag.Artist(), row.artist) << row.name;
+    EXPECT_EQ(tag.Album(), row.album) << row.name;
+    EXPECT_EQ(tag.Year(), row.year) << row.name;
+  }
+}
+
+TEST(ID3v2, OnlyFiveHundredBytesOfAFrame) {
+  const std::string long600 = text(std::string(599, 'x'));
+  const TID3v2 tag = read(id3v2(3, frameV3("TIT2", long600) + frameV3("TALB", text("Album"))));
+  EXPECT_EQ(tag.Title(), std::string(499, 'x'));
+  EXPECT_EQ(tag.Album(), "Album");
+}
+
+TEST(ID3v2, FrameCutOffByTheTagEnd) {
+  // The frame claims more than the file holds: the walk stops, earlier frames stay.
+  std::string bytes = id3v2(3, frameV3("TIT2", text("T")) + frameV3("TPE1", text("Artist")));
+  bytes.resize(bytes.size() - 3);
+  std::string fixed = bytes;
+  fixed[9] = static_cast<char>(fixed[9] - 3);
+  const TID3v2 tag = read(fixed);
+  EXPECT_EQ(tag.Title(), "T");
+  EXPECT_EQ(tag.Artist(), "");
+}
+
+TEST(ID3v2, CommentAndLink) {
+  const TID3v2 tag =
+      read(id3v2(3, frameV3("COMM", std::string("\0eng\0Text", 9)) +
+                        frameV3("WXXX", std::string("\0desc\0http://example.org", 24)) +
+                        frameV3("TCOM", text("Comp")) + frameV3("TENC", text("Enc")) +
+                        frameV3("TCOP", text("Copy")) + frameV3("TLAN", text("jpn"))));
+  EXPECT_EQ(tag.Comment(), "Text");
+  EXPECT_EQ(tag.Link(), "http://example.org");
+  EXPECT_EQ(tag.Composer(), "Comp");
+  EXPECT_EQ(tag.Encoder(), "Enc");
+  EXPECT_EQ(tag.Copyright(), "Copy");
+  EXPECT_EQ(tag.Language(), "jpn");
+}
+
+// Writing ----------------------------------------------------------------
+
+std::int64_t sizeField(const std::string& bytes) {
+  return (static_cast<std::int64_t>(bytes[6]) << 21) | (static_cast<std::int64_t>(bytes[7]) << 14) |
+         (static_cast<std::int64_t>(bytes[8]) << 7) | static_cast<std::int64_t>(bytes[9]);
+}
+
+TEST(ID3v2, SaveInPlaceOrRebuild) {
+  const std::string audio = mp3bytes::frames(3);
+  struct Row {
+    const char* name;
+    std::string before;
+    std::int64_t tagAfter;
+    std::int64_t sizeAfter;
+  } rows[] = {
+      {"no tag", audio, 4096, static_cast<std::int64_t>(audio.size()) + 4096},
+      {"1024-byte tag", id3v2(3, std::string(1014, '\0')) + audio, 1024,
+       1024 + static_cast<std::int64_t>(audio.size())},
+      {"5000-byte tag", id3v2(3, std::string(4990, '\0')) + audio, 4096,
+       4096 + static_cast<std::int64_t>(audio.size())},
+      {"tag too small", id3v2(3, std::string(20, '\0')) + audio, 4096,
+       4096 + static_cast<std::int64_t>(audio.size())},
+      {"footer kept as padding",
+       id3v2(4, std::string(1004, '\0'), 0x10) + "3DI" + std::string(7, '\0') + audio, 1024,
+       1024 + static_cast<std::int64_t>(audio.size())},
+  };
+  testsupport::TempDir dir;
+  for (const Row& row : rows) {
+    const fs::path file = dir / row.name;
+    testsupport::writeFile(file, row.before);
+    TID3v2 tag;
+    tag.FSetTitle("Title");
+    tag.FSetArtist("Artist");
+    tag.FSetTrack(12);
+    tag.FSetComment("Comment");
+    tag.FSetLink("http://x");
+    ASSERT_TRUE(tag.SaveToFile(file)) << row.name;
+    const std::string after = testsupport::readFile(file);
+    EXPECT_EQ(static_cast<std::int64_t>(after.size()), row.sizeAfter) << row.name;
+    EXPECT_EQ(after.substr(0, 5), std::string("ID3\x03\0", 5)) << row.name;
+    EXPECT_EQ(after[5], 0) << row.name;
+    EXPECT_EQ(sizeField(after), row.tagAfter - 10) << row.name;
+    EXPECT_EQ(after.substr(static_cast<std::size_t>(row.tagAfter)), audio) << row.name;
+    EXPECT_FALSE(fs::exists(dir / (std::string(row.name) + "~"))) << row.name;
+
+    TID3v2 back;
+    ASSERT_TRUE(back.ReadFromFile(file)) << row.name;
+    EXPECT_EQ(back.Title(), "Title") << row.name;
+    EXPECT_EQ(back.Artist(), "Artist") << row.name;
+    EXPECT_EQ(back.Track(), 12) << row.name;
+    EXPECT_EQ(back.Comment(), "Comment") << row.name;
+    EXPECT_EQ(back.Link(), "http://x") << row.name;
+  }
+}
+
+TEST(ID3v2, TitleOnlyTagLayout) {
+  testsupport::TempDir dir;
+  const fs::path file = dir / "a.mp3";
+  testsupport::writeFile(file, "audio-bytes");
+  TID3v2 tag;
+  tag.FSetTitle("Hello");
+  ASSERT_TRUE(tag.SaveToFile(file));
+  const std::string after = testsupport::readFile(file);
+  ASSERT_EQ(after.size(), 4096u + 11u);
+  EXPECT_EQ(sizeField(after), 4086);
+  EXPECT_EQ(after.substr(10, 16), std::string("TIT2\0\0\0\x06\0\0\0Hello", 16));
+  EXPECT_EQ(after.substr(26, 4070), std::string(4070, '\0'));
+  EXPECT_EQ(after.substr(4096), "audio-bytes");
+}
+
+TEST(ID3v2, FramesBeyondThePaddedSizeAreWrittenUnpadded) {
+  testsupport::TempDir dir;
+  const fs::path file = dir / "big.mp3";
+  testsupport::writeFile(file, "audio-bytes");
+  TID3v2 tag;
+  for (auto setter : {&TID3v2::FSetTitle, &TID3v2::FSetArtist, &TID3v2::FSetAlbum,
+                      &TID3v2::FSetComposer, &TID3v2::FSetEncoder, &TID3v2::FSetCopyright,
+                      &TID3v2::FSetLanguage, &TID3v2::FSetGenre, &TID3v2::FSetYear}) {
+    (tag.*setter)(std::string(600, 'x'));
+  }
+  ASSERT_TRUE(tag.SaveToFile(file));
+  const std::string after = testsupport::readFile(file);
+  const std::int64_t expected = 10 + 9 * (600 + 11);
+  EXPECT_EQ(sizeField(after), expected - 10);
+  EXPECT_EQ(after.substr(static_cast<std::size_t>(expected)), "audio-bytes");
+}
+
+TEST(ID3v2, SaveFailsWithoutAFileOrItsHeader) {
+  testsupport::TempDir dir;
+  TID3v2 tag;
+  tag.FSetTitle("T");
+  EXPECT_FALSE(tag.SaveToFile(dir / "missing.mp3"));
+  EXPECT_FALSE(fs::exists(dir / "missing.mp3"));
+  EXPECT_FALSE(fs::exists(dir / "missing.mp3~"));
+  // A rebuild needs the first 10 bytes to read.
+  testsupport::writeFile(dir / "short.mp3", "audio");
+  EXPECT_FALSE(tag.SaveToFile(dir / "short.mp3"));
+  EXPECT_EQ(testsupport::readFile(dir / "short.mp3"), "audio");
+}
+
+TEST(ID3v2, SaveKeepsTheOldTagWhenItsSizeIsPastTheEnd) {
+  // The claimed tag cannot be skipped: it stays after the new one, audio and all.
+  testsupport::TempDir dir;
+  const fs::path file = dir / "a.mp3";
+  std::string old = id3v2(3, std::string(5000, '\0'));
+  old.resize(100);
+  testsupport::writeFile(file, old);
+  TID3v2 tag;
+  tag.FSetTitle("T");
+  ASSERT_TRUE(tag.SaveToFile(file));
+  EXPECT_EQ(testsupport::readFile(file).substr(4096), old);
+}
+
+TEST(ID3v2, Remove) {
+  testsupport::TempDir dir;
+  const std::string audio = mp3bytes::frames(2);
+  const fs::path tagged = dir / "tagged.mp3";
+  const fs::path plain = dir / "plain.mp3";
+  testsupport::writeFile(tagged, id3v2(3, std::string(4086, '\0')) + audio);
+  testsupport::writeFile(plain, audio);
+  TID3v2 tag;
+  EXPECT_TRUE(tag.RemoveFromFile(tagged));
+  EXPECT_EQ(testsupport::readFile(tagged), audio);
+  EXPECT_FALSE(tag.RemoveFromFile(plain));
+  EXPECT_EQ(testsupport::readFile(plain), audio);
+  EXPECT_FALSE(fs::exists(dir / "tagged.mp3~"));
+  EXPECT_FALSE(fs::exists(dir / "plain.mp3~"));
+}
+
+TEST(ID3v2, RebuildKeepsTheModeAndReplacesAStaleTempFile) {
+  testsupport::TempDir dir;
+  const fs::path file = dir / "a.mp3";
+  testsupport::writeFile(file, "audio-bytes");
+  testsupport::writeFile(dir / "a.mp3~", "stale");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  TID3v2 tag;
+  tag.FSetTitle("T");
+  ASSERT_TRUE(tag.SaveToFile(file));
+  EXPECT_FALSE(fs::exists(dir / "a.mp3~"));
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+TEST(ID3v2, SettersTrimBothEnds) {
+  TID3v2 tag;
+  tag.FSetTitle("  Title \t");
+  tag.FSetGenre(std::string("\0Rock\0", 6));
+  EXPECT_EQ(tag.Title(), "Title");
+  EXPECT_EQ(tag.Genre(), "Rock");
+}
+
+}  // namespace
