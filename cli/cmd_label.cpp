@@ -1,9 +1,163 @@
-// trackdeck-cli label.
+// trackdeck-cli label: shows a label file, or renders a text as a track label.
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "cli/commands.h"
+#include "device/labelfile.h"
+#include "device/labelrenderer.h"
+#include "platform/codepage.h"
+#include "platform/fileops.h"
 
-int cli::runLabel(const Args&) {
-  std::fputs("trackdeck-cli: label is not available yet\n", stderr);
-  return 2;
+namespace {
+
+constexpr int kRows = 16;
+constexpr int kPngScale = 8;
+constexpr char kInk = '#';
+constexpr char kBlank = '.';
+
+struct LabelArgs {
+  std::optional<std::string> file;
+  std::optional<std::string> text;
+  std::optional<std::string> png;
+  device::LabelFont font;
+  bool fontGiven = false;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "trackdeck-cli label: %s\n", message.c_str());
+  return 1;
+}
+
+// Parses the arguments; an error message when they do not make one command.
+std::optional<std::string> parse(const cli::Args& args, LabelArgs& out) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--text" || arg == "--font" || arg == "--png") {
+      if (!hasValue) return arg + " needs a value";
+      const std::string& value = args[++i];
+      if (arg == "--text") out.text = value;
+      if (arg == "--png") out.png = value;
+      if (arg == "--font") {
+        out.font.face = value;
+        out.fontGiven = true;
+      }
+    } else if (arg == "--bold") {
+      out.font.bold = out.fontGiven = true;
+    } else if (arg == "--italic") {
+      out.font.italic = out.fontGiven = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else if (out.file) {
+      return "more than one FILE given";
+    } else {
+      out.file = arg;
+    }
+  }
+  if (out.file && out.text) return "give either FILE or --text TEXT, not both";
+  if (!out.file && !out.text) return "give a label FILE or --text TEXT";
+  if (out.file && out.fontGiven) return "--font, --bold and --italic go with --text";
+  return std::nullopt;
+}
+
+// Texts come from the drive: keep control bytes away from the terminal.
+std::string printable(std::string_view cp932) {
+  std::string utf8 = platform::cp932ToUtf8(cp932);
+  for (char& c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return utf8;
+}
+
+bool ink(const device::LabelBitmap& bitmap, int x, int y) {
+  return ((bitmap.columns[static_cast<std::size_t>(x)] >> y) & 1U) != 0;
+}
+
+void printArt(const device::LabelBitmap& bitmap) {
+  if (bitmap.width == 0) {
+    std::puts("(empty bitmap)");
+    return;
+  }
+  for (int y = 0; y < kRows; ++y) {
+    std::string line;
+    for (int x = 0; x < bitmap.width; ++x) line += ink(bitmap, x, y) ? kInk : kBlank;
+    std::puts(line.c_str());
+  }
+}
+
+bool savePng(const device::LabelBitmap& bitmap, const std::string& path) {
+  QImage image(bitmap.width, kRows, QImage::Format_RGB32);
+  image.fill(QColor(Qt::white));
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      if (ink(bitmap, x, y)) image.setPixel(x, y, qRgb(0, 0, 0));
+    }
+  }
+  const QImage large = image.scaled(bitmap.width * kPngScale, kRows * kPngScale,
+                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return large.save(QString::fromStdString(path), "PNG");
+}
+
+void printRecord(const device::LabelRecord& label) {
+  std::printf("kind: %s\n", label.track ? "track" : "playlist");
+  std::printf("width: %d\n", label.bitmap.width);
+  std::printf("bytes per second: %u\n", static_cast<unsigned>(label.bytesPerSecond));
+  std::printf("duration: %u s\n", static_cast<unsigned>(label.duration));
+  std::printf("sample rate: %u Hz\n", static_cast<unsigned>(label.sampleRate));
+  std::printf("bit rate: %u bit/s\n", static_cast<unsigned>(label.bitRate));
+  constexpr const char* kTrackFields[] = {"title", "artist", "album", "comment"};
+  constexpr const char* kPlaylistFields[] = {"name", "text 2", "text 3", "text 4"};
+  for (std::size_t i = 0; i < label.texts.size(); ++i) {
+    const char* name = label.track ? kTrackFields[i] : kPlaylistFields[i];
+    std::printf("%s: %s\n", name, printable(label.texts[i]).c_str());
+  }
+}
+
+int showFile(const std::string& file, device::LabelBitmap& bitmap) {
+  const auto bytes = platform::readFileHead(file, device::kLabelRecordSize + 1);
+  if (!bytes) return fail("cannot read '" + file + "'");
+  if (bytes->size() < device::kLabelRecordSize) {
+    std::fprintf(stderr,
+                 "trackdeck-cli label: '%s' has %zu bytes, not %zu; the rest reads as zero\n",
+                 file.c_str(), bytes->size(), device::kLabelRecordSize);
+  } else if (bytes->size() > device::kLabelRecordSize) {
+    std::fprintf(stderr, "trackdeck-cli label: '%s' is longer than %zu bytes; showing its head\n",
+                 file.c_str(), device::kLabelRecordSize);
+  }
+  const device::LabelRecord label = device::decodeLabelRecord(*bytes);
+  printRecord(label);
+  bitmap = label.bitmap;
+  return 0;
+}
+
+int renderText(const LabelArgs& args, device::LabelBitmap& bitmap) {
+  device::registerFontSubstitutes();
+  if (!device::canRenderLabels()) return fail("no font engine available");
+  bitmap = device::renderLabel(platform::utf8ToCp932(*args.text), args.font);
+  const device::LabelCellMetrics cell = device::labelCellMetrics(args.font);
+  std::printf("font: %s, %.2f px\n", args.font.face.c_str(), cell.pixelSize);
+  std::printf("width: %d\n", bitmap.width);
+  return 0;
+}
+
+}  // namespace
+
+int cli::runLabel(const Args& args) {
+  LabelArgs parsed;
+  if (const auto error = parse(args, parsed)) return fail(*error);
+  device::LabelBitmap bitmap;
+  const int status = parsed.file ? showFile(*parsed.file, bitmap) : renderText(parsed, bitmap);
+  if (status != 0) return status;
+  printArt(bitmap);
+  if (parsed.png) {
+    if (bitmap.width == 0) return fail("the label is empty; no PNG written");
+    if (!savePng(bitmap, *parsed.png)) return fail("cannot write '" + *parsed.png + "'");
+  }
+  return 0;
 }
