@@ -1,0 +1,177 @@
+// Pending rows from dropped files and the M3U lists among them.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/drivetable.h"
+#include "tests/tracks/trackfixture.h"
+#include "tracks/pending.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using trackstest::row;
+
+// Runs a test with the process's current folder set to another one.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : old_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(old_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path old_;
+};
+
+TEST(AddPendingTrack, AddsRegularFilesOnly) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "a.mp3", "a");
+  testsupport::writeFile(dir / "b.mp3", "b");
+  fs::create_directories(dir / "folder.mp3");
+  tracks::Rows rows{row("TRACK001.MP3", false), row("TRACK002.MP3", false)};
+  const std::string a = (dir / "a.mp3").string();
+  EXPECT_TRUE(tracks::AddPendingTrack(rows, a));
+  EXPECT_TRUE(tracks::AddPendingTrack(rows, (dir / "b.mp3").string()));
+  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "folder.mp3").string()));
+  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "missing.mp3").string()));
+  EXPECT_TRUE(tracks::AddPendingTrack(rows, a)) << "the same file may be added twice";
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2].caption, a);
+  EXPECT_EQ(rows[2].key, 30);
+  EXPECT_EQ(rows[3].key, 40);
+  EXPECT_EQ(rows[4].caption, a);
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i].pending()) << "row " << i;
+  }
+}
+
+TEST(M3uList, ExtensionIgnoresCase) {
+  EXPECT_TRUE(tracks::isM3uList("/x/list.m3u"));
+  EXPECT_TRUE(tracks::isM3uList("/x/LIST.M3U"));
+  EXPECT_TRUE(tracks::isM3uList("a.b.M3u"));
+  EXPECT_FALSE(tracks::isM3uList("/x/list.m3u8"));
+  EXPECT_FALSE(tracks::isM3uList("/x.m3u/list"));
+  EXPECT_FALSE(tracks::isM3uList("m3u"));
+}
+
+// Paths in the table are relative to the test's temporary folder T, which
+// holds the drive d: (T/D), a current folder (T/cwd) and the PC files.
+struct ListCase {
+  const char* what;
+  const char* list;                // where the list lies
+  std::string bytes;               // its contents; "@" stands for T
+  std::vector<const char*> files;  // files that exist
+  std::vector<const char*> added;  // the rows, in order
+};
+
+std::string withRoot(std::string text, const std::string& root) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, root);
+    at += root.size();
+  }
+  return text;
+}
+
+const std::string kLong999(999, 'x');
+
+TEST(M3uList, Forms) {
+  const ListCase cases[] = {
+      {"rooted at the list's drive",
+       "D/lists/l.m3u",
+       "\\music\\a.mp3\n",
+       {"D/music/a.mp3"},
+       {"D/music/a.mp3"}},
+      {"rooted with /", "D/lists/l.m3u", "/music/a.mp3\n", {"D/music/a.mp3"}, {"D/music/a.mp3"}},
+      {"rooted off any mapped drive: /", "pc/l.m3u", "@/pc/a.mp3\n", {"pc/a.mp3"}, {"pc/a.mp3"}},
+      {"relative, both attempts",
+       "D/lists/l.m3u",
+       "sub\\b.mp3\n",
+       {"D/lists/sub/b.mp3", "cwd/sub/b.mp3"},
+       {"cwd/sub/b.mp3", "D/lists/sub/b.mp3"}},
+      {"relative, list folder only",
+       "D/lists/l.m3u",
+       "sub/b.mp3\n",
+       {"D/lists/sub/b.mp3"},
+       {"D/lists/sub/b.mp3"}},
+      {"drive path through the table",
+       "D/lists/l.m3u",
+       "d:\\x\\c.mp3\n",
+       {"D/x/c.mp3"},
+       {"D/x/c.mp3"}},
+      {"last line without line end",
+       "D/lists/l.m3u",
+       "a.mp3\nb.mp3",
+       {"D/lists/a.mp3", "D/lists/b.mp3"},
+       {"D/lists/a.mp3", "D/lists/b.mp3"}},
+      {"list at the drive root", "D/l.m3u", "a.mp3\n", {"D/a.mp3"}, {"D/a.mp3"}},
+      {"CRLF lines",
+       "D/lists/l.m3u",
+       "a.mp3\r\nb.mp3\r\n",
+       {"D/lists/a.mp3", "D/lists/b.mp3"},
+       {"D/lists/a.mp3", "D/lists/b.mp3"}},
+      {"comments and blank lines add nothing",
+       "D/lists/l.m3u",
+       "#EXTM3U\n\n#EXTINF:1,a\na.mp3\n",
+       {"D/lists/a.mp3"},
+       {"D/lists/a.mp3"}},
+      {"UTF-8 names and a BOM",
+       "D/lists/l.m3u",
+       "\xef\xbb\xbf\xe6\x9b\xb2/\xc3\xa4.mp3\n",
+       {"D/lists/\xe6\x9b\xb2/\xc3\xa4.mp3"},
+       {"D/lists/\xe6\x9b\xb2/\xc3\xa4.mp3"}},
+      // "ソ" is 0x83 0x5C in CP932: its second byte must not split the name.
+      {"CP932 names",
+       "D/lists/l.m3u",
+       "\x83\x5c\\\x8b\xc8.mp3\n",
+       {"D/lists/\xe3\x82\xbd/\xe6\x9b\xb2.mp3"},
+       {"D/lists/\xe3\x82\xbd/\xe6\x9b\xb2.mp3"}},
+      {"a line over 999 bytes is several entries",
+       "D/lists/l.m3u",
+       kLong999 + "a.mp3\n",
+       {"D/lists/a.mp3"},
+       {"D/lists/a.mp3"}},
+      {"a list that does not exist", "D/lists/none.m3u", "", {"D/lists/a.mp3"}, {}},
+  };
+  for (const ListCase& c : cases) {
+    testsupport::TempDir dir;
+    const std::string root = dir.path().string();
+    fs::create_directories(dir / "D");
+    fs::create_directories(dir / "cwd");
+    const platform::DriveTable table({{'d', dir / "D", ""}, {'z', "/", ""}});
+    for (const char* file : c.files) testsupport::writeFile(dir / file, file);
+    if (!c.bytes.empty()) testsupport::writeFile(dir / c.list, withRoot(c.bytes, root));
+    tracks::Rows rows;
+    {
+      const CurrentFolder cwd(dir / "cwd");
+      for (const std::string& name : tracks::expandDroppedNames({(dir / c.list).string()}, table)) {
+        (void)tracks::AddPendingTrack(rows, name);  // candidates that name nothing are skipped
+      }
+    }
+    std::vector<std::string> expected;
+    for (const char* added : c.added) expected.push_back(root + "/" + added);
+    std::vector<std::string> captions;
+    for (const auto& r : rows) captions.push_back(r.caption);
+    EXPECT_EQ(captions, expected) << c.what;
+  }
+}
+
+TEST(M3uList, OtherNamesPassUnchangedInOrder) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "l.M3U", "a.mp3\n");
+  const platform::DriveTable table({{'z', "/", ""}});
+  const std::string longName = (dir / std::string(200, 'n')).string() + "/" + std::string(200, 'm');
+  const auto names =
+      tracks::expandDroppedNames({"/x/one.m3u8", (dir / "l.M3U").string(), longName}, table);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0], "/x/one.m3u8") << "an m3u8 file is a track";
+  EXPECT_EQ(names[3], longName) << "names are not cut at 259 characters";
+}
+
+}  // namespace
