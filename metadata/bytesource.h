@@ -18,6 +18,7 @@ class ByteSource {
   [[nodiscard]] virtual bool readAt(std::int64_t pos, std::size_t count, std::string& out) = 0;
 };
 
+// Reads bytes held elsewhere; they must outlive the source.
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
