@@ -1,14 +1,337 @@
 // trackdeck-cli ls and playlist.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/driveargs.h"
+#include "device/labelfont.h"
+#include "device/subitems.h"
+#include "platform/codepage.h"
+#include "platform/drive.h"
+#include "playlists/catalogue.h"
+#include "playlists/playlistview.h"
+#include "tracks/trackloader.h"
+#include "tracks/trackrow.h"
 
-int cli::runLs(const Args&) {
-  std::fputs("trackdeck-cli: ls is not available yet\n", stderr);
-  return 2;
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+int usageError(const char* message) {
+  std::fprintf(stderr, "trackdeck-cli: %s\n", message);
+  return kUsageError;
 }
 
-int cli::runPlaylist(const Args&) {
-  std::fputs("trackdeck-cli: playlist is not available yet\n", stderr);
-  return 2;
+std::optional<platform::Drive> openDrive(const std::string& arg) {
+  auto drive = cli::parseDriveArg(arg);
+  if (!drive)
+    std::fprintf(stderr, "trackdeck-cli: unknown drive or missing folder '%s'\n", arg.c_str());
+  return drive;
+}
+
+std::string jsonString(std::string_view cp932) {
+  const std::string utf8 = platform::cp932ToUtf8(cp932);
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <typename Range, typename Fn>
+std::string jsonArray(const Range& items, Fn&& each) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ',';
+    first = false;
+    out += each(item);
+  }
+  return out + "]";
+}
+
+std::string lsJson(const tracks::Rows& rows, const playlists::Catalogue& cat) {
+  const std::string tracksJson = jsonArray(rows, [](const tracks::TrackRow& row) {
+    return "{\"caption\":" + jsonString(row.caption) +
+           ",\"fields\":" + jsonArray(row.sub, jsonString) + "}";
+  });
+  std::vector<int> slots(static_cast<std::size_t>(cat.count()));
+  for (int slot = 0; slot < cat.count(); ++slot) slots[static_cast<std::size_t>(slot)] = slot;
+  const std::string playlistsJson = jsonArray(slots, [&cat](int slot) {
+    return "{\"name\":" + jsonString(cat.names[slot]) +
+           ",\"file\":" + jsonString(playlists::fileNameOf(cat.PlaylistPath[slot])) +
+           ",\"entries\":" + jsonArray(cat.PlaylistEntries[slot], jsonString) + "}";
+  });
+  return "{\"tracks\":" + tracksJson + ",\"playlists\":" + playlistsJson + "}\n";
+}
+
+std::string utf8(std::string_view cp932) { return platform::cp932ToUtf8(cp932); }
+
+void printLsText(const tracks::Rows& rows, const playlists::Catalogue& cat) {
+  std::printf("Tracks: %zu\n", rows.size());
+  for (const tracks::TrackRow& row : rows) {
+    std::printf("  %s\t%s\t%s\t%s\n", utf8(row.caption).c_str(),
+                utf8(row.sub[device::kTitle]).c_str(), utf8(row.sub[device::kArtist]).c_str(),
+                utf8(row.sub[device::kAlbum]).c_str());
+  }
+  std::printf("Playlists: %d\n", cat.count());
+  for (int slot = 0; slot < cat.count(); ++slot) {
+    const auto& entries = cat.PlaylistEntries[slot];
+    std::printf("  %d\t%s\t%s\t%zu entries\n", slot + 1, utf8(cat.names[slot]).c_str(),
+                playlists::fileNameOf(cat.PlaylistPath[slot]).c_str(), entries.size());
+    for (const std::string& entry : entries) std::printf("    %s\n", utf8(entry).c_str());
+  }
+}
+
+// Arguments of one playlist command: the words, and --font FACE anywhere.
+struct Words {
+  std::vector<std::string> words;
+  std::optional<std::string> font;
+};
+
+std::optional<Words> splitOptions(const cli::Args& args) {
+  Words out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--font") {
+      if (i + 1 == args.size()) return std::nullopt;
+      out.font = args[++i];
+    } else {
+      out.words.push_back(args[i]);
+    }
+  }
+  return out;
+}
+
+std::optional<int> parsePositive(const std::string& text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+// A loaded drive with catalogue row N (from 1) selected.
+struct Session {
+  platform::Drive drive;
+  playlists::Catalogue cat;
+  tracks::Rows view;
+};
+
+std::optional<Session> openSession(const std::string& driveArg) {
+  auto drive = openDrive(driveArg);
+  if (!drive) return std::nullopt;
+  Session s{*drive, {}, {}};
+  playlists::loadCatalogue(s.cat, s.drive);
+  return s;
+}
+
+std::optional<int> slotOf(const Session& s, const std::string& text) {
+  const auto n = parsePositive(text);
+  if (!n || *n > s.cat.count()) {
+    std::fprintf(stderr, "trackdeck-cli: no playlist %s on the drive (it holds %d)\n", text.c_str(),
+                 s.cat.count());
+    return std::nullopt;
+  }
+  return *n - 1;
+}
+
+int reportWritten(bool written, const char* what) {
+  if (written) return 0;
+  std::fprintf(stderr, "trackdeck-cli: could not write %s (drive full, read-only or gone?)\n",
+               what);
+  return kFailed;
+}
+
+device::LabelFont labelFont(const Words& w) {
+  device::LabelFont font;
+  if (w.font) font.face = *w.font;
+  return font;
+}
+
+int playlistNew(const Words& w) {
+  if (w.words.size() != 3) return usageError("usage: playlist new DRIVE NAME");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const std::string name = platform::utf8ToCp932(w.words[2]);
+  switch (playlists::newPlaylist(s->cat, s->drive, name, labelFont(w))) {
+    case playlists::NewResult::Created:
+      std::printf("%d\t%s\n", s->cat.count(),
+                  playlists::fileNameOf(s->cat.PlaylistPath[s->cat.count() - 1]).c_str());
+      return 0;
+    case playlists::NewResult::Full:
+      std::fprintf(stderr, "trackdeck-cli: the drive holds %d playlists already\n",
+                   playlists::MaxPlaylists);
+      return kFailed;
+    case playlists::NewResult::NoFreeNumber:
+      std::fputs("trackdeck-cli: no playlist number is free (LIST001.PL to LIST999.PL all exist)\n",
+                 stderr);
+      return kFailed;
+    case playlists::NewResult::EmptyName:
+      return usageError("the playlist name is empty");
+    case playlists::NewResult::WriteFailed:
+      break;
+  }
+  return reportWritten(false, "the new playlist");
+}
+
+int playlistRename(const Words& w) {
+  if (w.words.size() != 4) return usageError("usage: playlist rename DRIVE N NAME");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const auto slot = slotOf(*s, w.words[2]);
+  if (!slot) return kFailed;
+  const std::string name = platform::utf8ToCp932(w.words[3]);
+  if (name.empty()) return usageError("the playlist name is empty");
+  s->cat.selected = *slot;
+  return reportWritten(playlists::replaceName(s->cat, s->drive, name, labelFont(w)),
+                       "the playlist label");
+}
+
+int playlistRemove(const Words& w) {
+  if (w.words.size() != 3) return usageError("usage: playlist rm DRIVE N");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const auto slot = slotOf(*s, w.words[2]);
+  if (!slot) return kFailed;
+  s->cat.selected = *slot;
+  return reportWritten(playlists::killPlaylist(s->cat, s->drive), "the root list");
+}
+
+int playlistMove(const Words& w, bool up) {
+  if (w.words.size() != 3) return usageError("usage: playlist up|down DRIVE N");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const auto slot = slotOf(*s, w.words[2]);
+  if (!slot) return kFailed;
+  s->cat.selected = *slot;
+  if (!(up ? playlists::moveUp(s->cat) : playlists::moveDown(s->cat))) {
+    std::fprintf(stderr, "trackdeck-cli: playlist %s is already the %s one\n", w.words[2].c_str(),
+                 up ? "first" : "last");
+    return kFailed;
+  }
+  return reportWritten(playlists::WriteRootList(s->cat, s->drive), "the root list");
+}
+
+// The stored row of the track list named name, case aside, whose track is on the drive.
+const tracks::TrackRow* findStoredTrack(const tracks::Rows& rows, const platform::Drive& drive,
+                                        const std::string& name) {
+  const auto sameName = [&name](const tracks::TrackRow& row) {
+    return std::equal(row.caption.begin(), row.caption.end(), name.begin(), name.end(),
+                      [](char a, char b) {
+                        return std::toupper(static_cast<unsigned char>(a)) ==
+                               std::toupper(static_cast<unsigned char>(b));
+                      });
+  };
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const tracks::TrackRow& row) {
+    return !row.pending() && sameName(row) && playlists::trackFileOf(drive, row.caption);
+  });
+  return it == rows.end() ? nullptr : &*it;
+}
+
+int playlistAdd(const Words& w) {
+  if (w.words.size() < 4) return usageError("usage: playlist add DRIVE N TRACKnnn.MP3...");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const auto slot = slotOf(*s, w.words[2]);
+  if (!slot) return kFailed;
+  const tracks::Rows stored = tracks::loadTrackIndex(s->drive);
+  tracks::Rows picked;
+  for (std::size_t i = 3; i < w.words.size(); ++i) {
+    const tracks::TrackRow* row = findStoredTrack(stored, s->drive, w.words[i]);
+    if (row == nullptr) {
+      std::fprintf(stderr, "trackdeck-cli: %s is not a stored track of the drive\n",
+                   w.words[i].c_str());
+      return kFailed;
+    }
+    picked.push_back(*row);
+    picked.back().selected = true;
+  }
+  playlists::selectPlaylist(s->cat, s->view, *slot, s->drive);
+  // One drop per name keeps the order given and lets a track appear twice.
+  for (const tracks::TrackRow& row : picked) (void)playlists::dropRows(s->view, {row});
+  return reportWritten(playlists::writePlaylists(s->cat, s->view, s->drive), "the playlists");
+}
+
+int playlistDrop(const Words& w) {
+  if (w.words.size() < 4) return usageError("usage: playlist drop DRIVE N POSITION...");
+  auto s = openSession(w.words[1]);
+  if (!s) return kFailed;
+  const auto slot = slotOf(*s, w.words[2]);
+  if (!slot) return kFailed;
+  playlists::selectPlaylist(s->cat, s->view, *slot, s->drive);
+  for (std::size_t i = 3; i < w.words.size(); ++i) {
+    const auto position = parsePositive(w.words[i]);
+    if (!position || *position > static_cast<int>(s->view.size())) {
+      std::fprintf(stderr, "trackdeck-cli: playlist %s has no entry %s (it holds %zu)\n",
+                   w.words[2].c_str(), w.words[i].c_str(), s->view.size());
+      return kFailed;
+    }
+    s->view[static_cast<std::size_t>(*position - 1)].selected = true;
+  }
+  // Kill on the view: the rows go, no file of the drive is touched.
+  std::erase_if(s->view, [](const tracks::TrackRow& row) { return row.selected; });
+  return reportWritten(playlists::writePlaylists(s->cat, s->view, s->drive), "the playlists");
+}
+
+}  // namespace
+
+int cli::runLs(const Args& args) {
+  bool json = false;
+  std::vector<std::string> words;
+  for (const std::string& arg : args) {
+    if (arg == "--json")
+      json = true;
+    else
+      words.push_back(arg);
+  }
+  if (words.size() != 1) return usageError("usage: ls [--json] DRIVE");
+  const auto drive = openDrive(words[0]);
+  if (!drive) return kFailed;
+  const tracks::Rows rows = tracks::loadTrackIndex(*drive);
+  playlists::Catalogue cat;
+  playlists::loadCatalogue(cat, *drive);
+  if (json)
+    std::fputs(lsJson(rows, cat).c_str(), stdout);
+  else
+    printLsText(rows, cat);
+  return 0;
+}
+
+int cli::runPlaylist(const Args& args) {
+  const auto w = splitOptions(args);
+  if (!w) return usageError("--font needs a face name");
+  if (w->words.size() < 2)
+    return usageError("usage: playlist new|rename|rm|up|down|add|drop DRIVE ...");
+  const std::string& verb = w->words[0];
+  if (verb == "new") return playlistNew(*w);
+  if (verb == "rename") return playlistRename(*w);
+  if (verb == "rm") return playlistRemove(*w);
+  if (verb == "up") return playlistMove(*w, true);
+  if (verb == "down") return playlistMove(*w, false);
+  if (verb == "add") return playlistAdd(*w);
+  if (verb == "drop") return playlistDrop(*w);
+  std::fprintf(stderr, "trackdeck-cli: unknown playlist command '%s'\n", verb.c_str());
+  return kUsageError;
 }

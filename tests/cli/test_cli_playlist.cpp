@@ -1,0 +1,276 @@
+// trackdeck-cli playlist and ls on a temporary player drive: the bytes written and what ls reads
+// back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built CLI with stdout and stderr in files; no shell, no quoting.
+Result runCli(const std::vector<std::string>& args, const testsupport::TempDir& tmp) {
+  const char* cli = std::getenv("TRACKDECK_CLI");
+  if (cli == nullptr) {
+    ADD_FAILURE() << "TRACKDECK_CLI is not set";
+    return {};
+  }
+  const fs::path outPath = tmp / "stdout";
+  const fs::path errPath = tmp / "stderr";
+  std::vector<std::string> argv = {cli};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& arg : argv) cargv.push_back(arg.data());
+  cargv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (tmp / "runtime").c_str(), 1);
+    ::execv(cli, cargv.data());
+    ::_exit(127);
+  }
+  Result result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = testsupport::readFile(outPath);
+  result.err = testsupport::readFile(errPath);
+  return result;
+}
+
+// A drive with two stored tracks.
+class PlayerFolder {
+ public:
+  PlayerFolder() {
+    fs::create_directories(tmp_ / "runtime");
+    fs::permissions(tmp_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    put("MUSIC/TRACK001.MP3", "not an mp3");
+    put("MUSIC/TRACK002.MP3", "not an mp3");
+    put("H2.PL", "2\nTRACK001.MP3\nTRACK002.MP3\n");
+  }
+  [[nodiscard]] std::string drive() const { return root_.string(); }
+  void put(const std::string& relative, std::string_view bytes) const {
+    testsupport::writeFile(root_ / relative, bytes);
+  }
+  [[nodiscard]] std::string get(const std::string& relative) const {
+    return testsupport::readFile(root_ / relative);
+  }
+  [[nodiscard]] bool has(const std::string& relative) const { return fs::exists(root_ / relative); }
+  [[nodiscard]] std::size_t fileCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      count += entry.is_regular_file();
+    return count;
+  }
+  Result run(const std::vector<std::string>& args) const { return runCli(args, tmp_); }
+  // The "playlists" part of ls --json, as a fresh load reads it.
+  std::string playlistsJson() const {
+    const Result ls = run({"ls", "--json", drive()});
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    const auto at = ls.out.find(",\"playlists\":");
+    if (at == std::string::npos) return "no playlists in: " + ls.out;
+    return ls.out.substr(at + 13, ls.out.size() - at - 13 - 2);  // without "}\n"
+  }
+
+ private:
+  testsupport::TempDir tmp_;
+  fs::path root_ = tmp_ / "player";
+};
+
+struct Step {
+  const char* what;
+  std::vector<std::string> args;  // after "playlist"; the drive is inserted second
+  int status;
+  const char* playlists;  // ls --json "playlists" afterwards
+  const char* rootList;
+};
+
+TEST(CliPlaylist, StepsReadBackAfterAReload) {
+  PlayerFolder player;
+  const std::vector<Step> steps = {
+      {"new",
+       {"new", "Rock"},
+       0,
+       R"([{"name":"Rock","file":"LIST001.PL","entries":[]}])",
+       "1,1\n\\LIST001.PL\n"},
+      {"new with a Japanese name",
+       {"new", "\xe3\x83\xad\xe3\x83\x83\xe3\x82\xaf"},
+       0,
+       R"([{"name":"Rock","file":"LIST001.PL","entries":[]},)"
+       R"({"name":"ロック","file":"LIST002.PL","entries":[]}])",
+       "2,2\n\\LIST001.PL\n\\LIST002.PL\n"},
+      {"add in the order given, a track twice, any case",
+       {"add", "1", "TRACK002.MP3", "track001.mp3", "TRACK002.MP3"},
+       0,
+       R"([{"name":"Rock","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK001.MP3","TRACK002.MP3"]},)"
+       R"({"name":"ロック","file":"LIST002.PL","entries":[]}])",
+       "2,2\n\\LIST001.PL\n\\LIST002.PL\n"},
+      {"drop the second entry",
+       {"drop", "1", "2"},
+       0,
+       R"([{"name":"Rock","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]},)"
+       R"({"name":"ロック","file":"LIST002.PL","entries":[]}])",
+       "2,2\n\\LIST001.PL\n\\LIST002.PL\n"},
+      {"rename to a name JSON must escape",
+       {"rename", "1", "Say \"hi\" \\o/"},
+       0,
+       R"([{"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]},)"
+       R"({"name":"ロック","file":"LIST002.PL","entries":[]}])",
+       "2,2\n\\LIST001.PL\n\\LIST002.PL\n"},
+      {"down takes the entries along",
+       {"down", "1"},
+       0,
+       R"([{"name":"ロック","file":"LIST002.PL","entries":[]},)"
+       R"({"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "2,2\n\\LIST002.PL\n\\LIST001.PL\n"},
+      {"up on the first changes nothing",
+       {"up", "1"},
+       1,
+       R"([{"name":"ロック","file":"LIST002.PL","entries":[]},)"
+       R"({"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "2,2\n\\LIST002.PL\n\\LIST001.PL\n"},
+      {"add of a track the drive lacks changes nothing",
+       {"add", "1", "TRACK009.MP3"},
+       1,
+       R"([{"name":"ロック","file":"LIST002.PL","entries":[]},)"
+       R"({"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "2,2\n\\LIST002.PL\n\\LIST001.PL\n"},
+      {"drop of a position beyond the end changes nothing",
+       {"drop", "2", "3"},
+       1,
+       R"([{"name":"ロック","file":"LIST002.PL","entries":[]},)"
+       R"({"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "2,2\n\\LIST002.PL\n\\LIST001.PL\n"},
+      {"rm",
+       {"rm", "1"},
+       0,
+       R"([{"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "1,1\n\\LIST001.PL\n"},
+      {"a playlist number out of range",
+       {"rename", "2", "X"},
+       1,
+       R"([{"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "1,1\n\\LIST001.PL\n"},
+      {"an unknown command",
+       {"frob", "1"},
+       2,
+       R"([{"name":"Say \"hi\" \\o/","file":"LIST001.PL","entries":["TRACK002.MP3","TRACK002.MP3"]}])",
+       "1,1\n\\LIST001.PL\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::vector<std::string> args = {"playlist", step.args[0], player.drive()};
+    args.insert(args.end(), step.args.begin() + 1, step.args.end());
+    const Result r = player.run(args);
+    EXPECT_EQ(r.status, step.status) << r.err;
+    EXPECT_EQ(r.err.empty(), step.status == 0) << r.err;
+    EXPECT_EQ(player.playlistsJson(), step.playlists);
+    EXPECT_EQ(player.get("ROOT.PL"), step.rootList);
+  }
+  EXPECT_EQ(player.get("PLAYLIST/LIST001.PL"), "2\nTRACK002.MP3\nTRACK002.MP3\n");
+  EXPECT_FALSE(player.has("PLAYLIST/LIST002.PL"));
+  EXPECT_FALSE(player.has("PLAYLIST/LIST002.inf"));
+  // The label holds the name in CP932 at byte 192.
+  EXPECT_EQ(player.get("PLAYLIST/LIST001.inf").substr(192, 13),
+            std::string("Say \"hi\" \\o/\0", 13));
+}
+
+TEST(CliLs, ShowsTracksAndPlaylists) {
+  PlayerFolder player;
+  std::string label(1024, '\0');
+  label.replace(192, 4, "Rock");
+  player.put("PLAYLIST/LIST001.PL", "2\nTRACK001.MP3\nTRACK009.MP3\n");
+  player.put("PLAYLIST/LIST001.inf", label);
+  player.put("ROOT.PL", "1,1\n\\LIST001.PL\n");
+
+  const Result json = player.run({"ls", "--json", player.drive()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::string emptyFields = R"(["","","","","","","","既","","","",""])";
+  EXPECT_EQ(json.out, R"({"tracks":[{"caption":"TRACK001.MP3","fields":)" + emptyFields +
+                          R"(},{"caption":"TRACK002.MP3","fields":)" + emptyFields +
+                          R"(}],"playlists":[{"name":"Rock","file":"LIST001.PL",)"
+                          R"("entries":["TRACK001.MP3"]}]})"
+                          "\n");
+
+  const Result text = player.run({"ls", player.drive()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("TRACK002.MP3"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Rock"), std::string::npos) << text.out;
+}
+
+struct ErrorCase {
+  const char* what;
+  int playlistFiles;  // LIST001.PL ... on the drive
+  int listed;         // how many the root list names
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+};
+
+TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
+  const std::vector<ErrorCase> cases = {
+      {"a 17th playlist", 16, 16, {"playlist", "new", "DRIVE", "X"}, 1, "16 playlists"},
+      {"no number free",
+       999,
+       1,
+       {"playlist", "new", "DRIVE", "X"},
+       1,
+       "no playlist number is free"},
+      {"an unknown drive",
+       0,
+       0,
+       {"playlist", "new", "/nonexistent/player", "X"},
+       1,
+       "unknown drive"},
+      {"ls of an unknown drive", 0, 0, {"ls", "--json", "/nonexistent/player"}, 1, "unknown drive"},
+      {"a missing name", 0, 0, {"playlist", "new", "DRIVE"}, 2, "usage"},
+      {"an empty name", 0, 0, {"playlist", "new", "DRIVE", ""}, 2, "empty"},
+      {"a number that is no number", 2, 2, {"playlist", "up", "DRIVE", "2x"}, 1, "no playlist 2x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerFolder player;
+    std::string root = std::to_string(c.listed) + "," + std::to_string(c.listed) + "\n";
+    for (int n = 1; n <= c.playlistFiles; ++n) {
+      char stem[16];
+      std::snprintf(stem, sizeof stem, "LIST%03d", n);
+      player.put(std::string("PLAYLIST/") + stem + ".PL", "0\n");
+      if (n <= c.listed) root += std::string("\\") + stem + ".PL\n";
+    }
+    player.put("ROOT.PL", root);
+    const std::string before = player.playlistsJson();
+    const auto filesBefore = player.fileCount();
+    auto args = c.args;
+    for (auto& arg : args)
+      if (arg == "DRIVE") arg = player.drive();
+
+    const Result r = player.run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(player.get("ROOT.PL"), root);
+    EXPECT_EQ(player.playlistsJson(), before);
+    EXPECT_EQ(player.fileCount(), filesBefore);
+  }
+}
+
+}  // namespace
