@@ -1,0 +1,229 @@
+// trackdeck-cli add and rm on a temporary player drive: the files and index
+// they leave, and the refusals with a clear message and a failing status.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A player drive at T/player, PC files in T/pc, the user's configuration in
+// T/config (drive letters, settings file).
+class Fixture {
+ public:
+  Fixture() {
+    fs::create_directories(root());
+    fs::create_directories(tmp_ / "pc");
+    fs::create_directories(tmp_ / "runtime");
+    fs::permissions(tmp_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(config() / "drives");
+  }
+  [[nodiscard]] fs::path root() const { return tmp_ / "player"; }
+  [[nodiscard]] fs::path config() const { return tmp_ / "config" / "trackdeck"; }
+  [[nodiscard]] const testsupport::TempDir& tmp() const { return tmp_; }
+  void put(const std::string& relative, std::string_view bytes) const {
+    testsupport::writeFile(root() / relative, bytes);
+  }
+  [[nodiscard]] std::string get(const std::string& relative) const {
+    return testsupport::readFile(root() / relative);
+  }
+  [[nodiscard]] bool has(const std::string& relative) const {
+    return fs::exists(root() / relative);
+  }
+  [[nodiscard]] std::string source(const std::string& name, std::string_view bytes) const {
+    testsupport::writeFile(tmp_ / "pc" / name, bytes);
+    return (tmp_ / "pc" / name).string();
+  }
+
+  // Runs the built CLI with stdout and stderr in files; no shell, no quoting.
+  Result run(const std::vector<std::string>& args) const {
+    const char* cli = std::getenv("TRACKDECK_CLI");
+    if (cli == nullptr) {
+      ADD_FAILURE() << "TRACKDECK_CLI is not set";
+      return {};
+    }
+    const fs::path outPath = tmp_ / "stdout";
+    const fs::path errPath = tmp_ / "stderr";
+    std::vector<std::string> argv = {cli};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& arg : argv) cargv.push_back(arg.data());
+    cargv.push_back(nullptr);
+    const std::string configHome = (tmp_ / "config").string();
+    const std::string runtime = (tmp_ / "runtime").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      ::execv(cli, cargv.data());
+      ::_exit(127);
+    }
+    Result result;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = testsupport::readFile(outPath);
+    result.err = testsupport::readFile(errPath);
+    return result;
+  }
+
+ private:
+  testsupport::TempDir tmp_;
+};
+
+// A tmpfs over the drive's folder, unmounted on every path.
+class Tmpfs {
+ public:
+  Tmpfs(const fs::path& folder, const char* options) : folder_(folder) {
+    ok_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+    if (!ok_) why_ = std::strerror(errno);
+  }
+  ~Tmpfs() {
+    if (ok_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] const std::string& why() const { return why_; }
+
+ private:
+  fs::path folder_;
+  bool ok_ = false;
+  std::string why_;
+};
+
+TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
+  Fixture f;
+  f.put("MUSIC/TRACK001.MP3", "stored");
+  f.put("INFO/TRACK001.MP3", std::string(1024, '\0'));
+  f.put("H2.PL", "1\nTRACK001.MP3\n");
+  const std::string a = f.source("a.mp3", "bytes of a");
+  const std::string b = f.source("b.mp3", "bytes of b");
+  const std::string list = f.source("list.m3u", "#EXTM3U\nb.mp3\n");
+
+  const Result add = f.run({"add", f.root().string(), a, list});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.err, "") << "no progress when stderr is not a terminal";
+  EXPECT_EQ(add.out, "TRACK002.MP3 <- " + a + "\nTRACK003.MP3 <- " + b + "\n");
+  EXPECT_EQ(f.get("H2.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
+  EXPECT_EQ(f.get("MUSIC/TRACK003.MP3"), "bytes of b");
+  EXPECT_EQ(f.get("INFO/TRACK002.MP3").size(), 1024u);
+
+  const Result rm = f.run({"rm", f.root().string(), "track002.mp3", "TRACK001.MP3"});
+  ASSERT_EQ(rm.status, 0) << rm.err;
+  EXPECT_EQ(f.get("H2.PL"), "1\nTRACK003.MP3\n");
+  EXPECT_FALSE(f.has("MUSIC/TRACK001.MP3"));
+  EXPECT_FALSE(f.has("INFO/TRACK002.MP3"));
+  EXPECT_TRUE(f.has("MUSIC/TRACK003.MP3"));
+}
+
+TEST(CliTracks, DriveLetterFromTheTable) {
+  Fixture f;
+  fs::create_symlink(f.root(), f.config() / "drives" / "e:");
+  const Result add = f.run({"add", "E:", f.source("a.mp3", "a")});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
+  const Result rm = f.run({"rm", "e", "TRACK001.MP3"});
+  ASSERT_EQ(rm.status, 0) << rm.err;
+  EXPECT_EQ(f.get("H2.PL"), "0\n");
+}
+
+TEST(CliTracks, LabelFormatFromSettingsAndOption) {
+  Fixture f;
+  testsupport::writeFile(f.config() / "trackdeck.INI", "[Label]\r\nFormat=MMMMMMMMMMMM\r\n");
+  ASSERT_EQ(f.run({"add", f.root().string(), f.source("a.mp3", "a")}).status, 0);
+  ASSERT_EQ(f.run({"add", "--format", "i", f.root().string(), f.source("b.mp3", "b")}).status, 0);
+  const auto wide = static_cast<unsigned char>(f.get("INFO/TRACK001.MP3").at(4));
+  const auto narrow = static_cast<unsigned char>(f.get("INFO/TRACK002.MP3").at(4));
+  EXPECT_GT(wide, narrow + 40) << "settings format " << int(wide) << ", --format " << int(narrow);
+}
+
+struct Refusal {
+  const char* what;
+  std::vector<std::string> args;  // "@" stands for the drive, "%" for an existing PC file
+  int status;
+  const char* message;
+};
+
+TEST(CliTracks, RefusesWithAMessage) {
+  const Refusal cases[] = {
+      {"unknown letter", {"add", "q:", "%"}, 1, "unknown drive 'q:'"},
+      {"missing folder", {"add", "/nonexistent/player", "%"}, 1, "unknown drive"},
+      {"missing file", {"add", "@", "%", "/nonexistent/x.mp3"}, 1, "no such file: /nonexistent"},
+      {"missing list", {"add", "@", "/nonexistent/l.m3u"}, 1, "no such file"},
+      {"no file", {"add", "@"}, 2, "usage"},
+      {"unknown option", {"add", "--fast", "@", "%"}, 2, "unknown option"},
+      {"rm of a track not stored", {"rm", "@", "TRACK007.MP3"}, 1, "TRACK007.MP3"},
+      {"rm without a name", {"rm", "@"}, 2, "usage"},
+  };
+  for (const Refusal& c : cases) {
+    Fixture f;
+    f.put("H2.PL", "0\n");
+    const std::string file = f.source("a.mp3", "a");
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg == "@" ? f.root().string() : arg == "%" ? file : arg);
+    }
+    const Result r = f.run(args);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(f.has("MUSIC")) << c.what << ": nothing written";
+    EXPECT_EQ(f.get("H2.PL"), "0\n") << c.what;
+  }
+}
+
+TEST(CliTracks, FullDriveIsRefusedBeforeWriting) {
+  Fixture f;
+  Tmpfs mount(f.root(), "size=1M");
+  if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
+  const Result r =
+      f.run({"add", f.root().string(), f.source("big.mp3", std::string(2 << 20, 'b'))});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("full"), std::string::npos) << r.err;
+  EXPECT_FALSE(f.has("MUSIC"));
+  EXPECT_FALSE(f.has("H2.PL"));
+}
+
+TEST(CliTracks, ReadOnlyDriveIsRefused) {
+  Fixture f;
+  Tmpfs mount(f.root(), "size=1M");
+  if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
+  f.put("MUSIC/TRACK001.MP3", "stored");
+  f.put("H2.PL", "1\nTRACK001.MP3\n");
+  if (::mount(nullptr, f.root().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+  }
+  const Result add = f.run({"add", f.root().string(), f.source("a.mp3", "a")});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_NE(add.err.find("read-only"), std::string::npos) << add.err;
+  const Result rm = f.run({"rm", f.root().string(), "TRACK001.MP3"});
+  EXPECT_EQ(rm.status, 1);
+  EXPECT_NE(rm.err.find("TRACK001.MP3"), std::string::npos) << rm.err;
+  EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
+  EXPECT_TRUE(f.has("MUSIC/TRACK001.MP3"));
+}
+
+}  // namespace
