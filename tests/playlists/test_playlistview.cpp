@@ -6,6 +6,9 @@
 #include "playlists/catalogue.h"
 #include "playlists/playlistview.h"
 #include "tests/playlists/playerdrive.h"
+#include "tracks/pending.h"
+#include "tracks/trackloader.h"
+#include "tracks/trackwriter.h"
 
 namespace {
 
@@ -233,6 +236,48 @@ TEST(DropRows, AcceptedOnlyAfterASelectionSinceTheLoad) {
     if (c.reloadAfter) playlists::loadCatalogue(t.cat, t.player.drive());
     EXPECT_EQ(t.cat.selectedSinceLoad, c.accepted);
   }
+}
+
+// The road of one track, headless: dropped files are written first, and their
+// device names reach the playlist file and come back after a reload.
+TEST(DropRows, PendingRowsAreWrittenFirstAndAppendedByDeviceName) {
+  PlayerDrive player;
+  player.addTrack("TRACK001.MP3");
+  player.addTrack("TRACK003.MP3");
+  player.put("H2.PL", "2\nTRACK001.MP3\nTRACK003.MP3\n");
+  player.addPlaylist(1, "A", {"TRACK001.MP3"});
+  player.writeRootList({1});
+  const auto pcFile = [&player](const char* name) {
+    const auto path = player.outside() / name;
+    testsupport::writeFile(path, std::string("audio of ") + name);
+    return path.string();
+  };
+
+  tracks::Rows trackList = tracks::loadTrackIndex(player.drive());
+  ASSERT_TRUE(tracks::AddPendingTrack(trackList, pcFile("one.mp3")));
+  ASSERT_TRUE(tracks::AddPendingTrack(trackList, pcFile("two.mp3")));
+  trackList[2].selected = true;
+  trackList[3].selected = true;
+  playlists::Catalogue cat;
+  tracks::Rows view;
+  playlists::loadCatalogue(cat, player.drive());
+  playlists::selectPlaylist(cat, view, 0, player.drive());
+
+  const auto report = tracks::writePendingTracks(trackList, player.drive(), {});
+  ASSERT_EQ(report.written, 2) << report.message();
+  ASSERT_TRUE(cat.selectedSinceLoad);
+  ASSERT_TRUE(playlists::dropRows(view, trackList));
+  EXPECT_EQ(captions(view),
+            (std::vector<std::string>{"TRACK001.MP3", "TRACK002.MP3", "TRACK004.MP3"}));
+  EXPECT_EQ(keys(view), (std::vector<std::int32_t>{10, 20, 30}));
+  for (const auto& row : view) EXPECT_TRUE(row.pending()) << row.caption;
+
+  ASSERT_TRUE(playlists::writePlaylists(cat, view, player.drive()));
+  EXPECT_EQ(player.get("PLAYLIST/LIST001.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK004.MP3\n");
+  EXPECT_EQ(player.get("MUSIC/TRACK004.MP3"), "audio of two.mp3");
+  playlists::loadCatalogue(cat, player.drive());
+  EXPECT_EQ(cat.PlaylistEntries[0],
+            (std::vector<std::string>{"TRACK001.MP3", "TRACK002.MP3", "TRACK004.MP3"}));
 }
 
 }  // namespace
