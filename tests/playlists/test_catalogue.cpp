@@ -289,6 +289,29 @@ TEST(NewPlaylist, NeverWritesThroughALinkedFolder) {
   EXPECT_EQ(cat.count(), 0);
 }
 
+// A root list that cannot be replaced (a folder stands in its place): the
+// drive must not be left with files the root list does not match.
+TEST(RootListFailure, NewAndKillLeaveTheDriveConsistent) {
+  PlayerDrive player;
+  player.addPlaylist(1, "A");
+  player.writeRootList({1});
+  playlists::Catalogue cat;
+  playlists::loadCatalogue(cat, player.drive());
+  fs::remove(player.root() / "ROOT.PL");
+  fs::create_directories(player.root() / "ROOT.PL" / "blocked");
+
+  EXPECT_EQ(playlists::newPlaylist(cat, player.drive(), "Rock", device::LabelFont{}),
+            playlists::NewResult::WriteFailed);
+  EXPECT_EQ(cat.names, std::vector<std::string>{"A"});
+  EXPECT_FALSE(player.has("PLAYLIST/LIST002.PL"));
+  EXPECT_FALSE(player.has("PLAYLIST/LIST002.inf"));
+
+  cat.selected = 0;
+  EXPECT_FALSE(playlists::killPlaylist(cat, player.drive()));
+  EXPECT_TRUE(player.has("PLAYLIST/LIST001.PL")) << "the old root list still names it";
+  EXPECT_TRUE(player.has("PLAYLIST/LIST001.inf"));
+}
+
 // ---------------------------------------------------------------- UP, DOWN, Kill
 
 enum class Op { Up, Down, Kill };
