@@ -23,7 +23,7 @@ namespace {
 // A list line is read into a 1000-byte buffer: a longer line is split into
 // several entries of at most 999 bytes.
 constexpr std::size_t kLineBufferBytes = 1000;
-// Lists are small; anything larger is not a playlist worth reading whole.
+// Only the head of a list is read: a real one is a few kilobytes.
 constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
