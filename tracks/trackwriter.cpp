@@ -119,9 +119,8 @@ std::int64_t sourceBytes(const Rows& rows, const std::vector<std::size_t>& indic
 }
 
 void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform::Drive& drive,
+               const std::optional<Folders>& folders, const std::string& why,
                const WriteOptions& options, const WriteProgress& progress, WriteReport& report) {
-  std::string why;
-  const auto folders = forceFolders(drive, why);
   if (!folders) {
     for (std::size_t i : todo) report.failures.push_back({rows[i].caption, why});
     return;
@@ -182,7 +181,10 @@ WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
                                const WriteOptions& options, const WriteProgress& progress) {
   WriteReport report;
   const std::vector<std::size_t> todo = pendingRows(trackList);
-  if (!todo.empty()) writeRows(trackList, todo, drive, options, progress, report);
+  // The folders are made sure of on every write, even with nothing pending.
+  std::string why;
+  const auto folders = forceFolders(drive, why);
+  if (!todo.empty()) writeRows(trackList, todo, drive, folders, why, options, progress, report);
   report.indexWritten = WriteTrackIndex(drive, trackList);
   return report;
 }

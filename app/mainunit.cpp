@@ -1,0 +1,406 @@
+// TMainForm: construction, controls, menus, settings, modes, the gauge and the connect() block.
+#include "app/mainunit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/cgauge.h"
+#include "app/fontpicker.h"
+#include "app/listview.h"
+#include "app/panel.h"
+#include "app/qtext.h"
+#include "device/labelrenderer.h"
+#include "filedrop/dropdst.h"
+#include "platform/inifile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kDefaultFace = QString::fromUtf8(device::LabelFont{}.face);
+constexpr char kDefaultFormat[] = "%1 - %4";
+
+QPushButton* makeButton(QWidget* parent, const char* caption, int x, int y) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setGeometry(x, y, 49, 17);
+  return b;
+}
+
+TListView* makeListView(QWidget* parent, const QStringList& columns) {
+  auto* view = new TListView(parent);
+  view->setHeaderLabels(columns);
+  return view;
+}
+
+fs::path configFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "trackdeck";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "/") / ".config" / "trackdeck";
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
+    : QMainWindow(parent), FEnv(std::move(env)) {
+  if (FEnv.executable.empty()) FEnv.executable = platform::executablePath();
+  if (!FEnv.driveTable) FEnv.driveTable = [] { return platform::DriveTable::load(true); };
+  if (!FEnv.diskSpace) {
+    FEnv.diskSpace = [](const platform::Drive& d) { return platform::queryDiskSpace(d.root()); };
+  }
+  FSettingsPath =
+      FEnv.settingsPath.empty() ? DefaultSettingsPath(FEnv.executable) : FEnv.settingsPath;
+  device::registerFontSubstitutes();
+
+  BuildControls();
+  BuildMenus();
+  ConnectHandlers();
+  Catalogue.ShownPlaylist = 0;  // the first reload sets -1
+  ReadSettings();
+}
+
+TMainForm::~TMainForm() = default;
+
+fs::path TMainForm::DefaultSettingsPath(const fs::path& executable) {
+  fs::path beside = executable;
+  beside.replace_filename(executable.filename().string() + ".INI");
+  std::error_code ec;
+  if (fs::exists(beside, ec)) return beside;
+  // An installed program cannot write beside itself; every close would fail.
+  if (::access(beside.parent_path().c_str(), W_OK) == 0) return beside;
+  return configFolder() / "trackdeck.INI";
+}
+
+void TMainForm::BuildControls() {
+  setWindowTitle(QStringLiteral("MainForm"));
+  resize(651, 445);
+  FLabelFont = QFont(kDefaultFace);
+  FLabelFont.setPixelSize(12);
+  setFont(FLabelFont);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setHandleWidth(5);
+  Splitter1->setChildrenCollapsible(false);
+  setCentralWidget(Splitter1);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("ALL"), Splitter1);
+  GroupBox1->setMinimumWidth(4);
+  GroupBox2 = new QGroupBox(QStringLiteral("PlayList"), Splitter1);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({345, 651 - 345 - 5});
+
+  auto* left = new QVBoxLayout(GroupBox1);
+  left->setContentsMargins(2, 2, 2, 2);
+  left->setSpacing(0);
+  auto* panel1 = new TPanel(GroupBox1);
+  Panel1 = panel1;
+  Panel1->setFixedHeight(19);
+  Panel1->resize(341, 19);
+  DriveComboBox1 = new QComboBox(Panel1);
+  DriveComboBox1->setGeometry(0, 0, 137, 19);
+  TitleViewEdit = new QLineEdit(QStringLiteral("TitleViewEdit"), Panel1);
+  TitleViewEdit->setGeometry(144, 0, 65, 20);
+  WriteButton = makeButton(Panel1, "&Write", 288, 0);
+  panel1->AnchorRight(WriteButton);
+  ListView1 = makeListView(
+      GroupBox1, {QStringLiteral("FileName"), QStringLiteral("Title"), QStringLiteral("Artist"),
+                  QStringLiteral("Album"), QStringLiteral("FileLength")});
+  ListView1->setDragEnabled(true);
+  ListView1->setDragDropMode(QAbstractItemView::DragOnly);
+  Panel2 = new QWidget(GroupBox1);
+  Panel2->setFixedHeight(26);
+  auto* gaugeLayout = new QVBoxLayout(Panel2);
+  gaugeLayout->setContentsMargins(0, 0, 0, 0);
+  CGauge1 = new TCGauge(Panel2);
+  gaugeLayout->addWidget(CGauge1);
+  StatusBar1 = new QStatusBar(GroupBox1);
+  StatusBar1->setFixedHeight(19);
+  StatusBar1->setSizeGripEnabled(false);
+  left->addWidget(Panel1);
+  left->addWidget(ListView1, 1);
+  left->addWidget(Panel2);
+  left->addWidget(StatusBar1);
+
+  auto* right = new QVBoxLayout(GroupBox2);
+  right->setContentsMargins(2, 2, 2, 2);
+  right->setSpacing(0);
+  ListView2 = makeListView(GroupBox2, {QStringLiteral("FileName"), QStringLiteral("Title"),
+                                       QStringLiteral("Artist"), QStringLiteral("Album")});
+  ListView2->setAcceptDrops(true);
+  ListView2->setDragDropMode(QAbstractItemView::DropOnly);
+  SelectGroupBox = new QGroupBox(QStringLiteral("Select"), GroupBox2);
+  SelectGroupBox->setFixedHeight(187);
+  right->addWidget(ListView2, 1);
+  right->addWidget(SelectGroupBox);
+
+  auto* select = new QVBoxLayout(SelectGroupBox);
+  select->setContentsMargins(2, 2, 2, 2);
+  select->setSpacing(0);
+  PlayListListBox = new QListWidget(SelectGroupBox);
+  PlayListListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  Panel3 = new QWidget(SelectGroupBox);
+  Panel3->setFixedHeight(55);
+  select->addWidget(PlayListListBox, 1);
+  select->addWidget(Panel3);
+  UpButton = makeButton(Panel3, "&UP", 8, 6);
+  DownButton = makeButton(Panel3, "&DOWN", 56, 6);
+  KillButton = makeButton(Panel3, "&Kill", 104, 6);
+  NewListButton = makeButton(Panel3, "&New", 8, 30);
+  ReplaceListButton = makeButton(Panel3, "&Replace", 56, 30);
+  WritePlaylistButton = makeButton(Panel3, "Wr&ite", 104, 30);
+  for (QPushButton* b : {UpButton, DownButton, KillButton, NewListButton, ReplaceListButton}) {
+    b->setEnabled(false);
+  }
+  ListNameEdit = new QLineEdit(Panel3);
+  ListNameEdit->setGeometry(160, 22, 121, 20);
+  ListNameLabel = new QLabel(QStringLiteral("Play&ListName"), Panel3);
+  ListNameLabel->setBuddy(ListNameEdit);
+  ListNameLabel->adjustSize();
+  ListNameLabel->move(160, 22 - 3 - ListNameLabel->height());
+
+  FontDialog1 = new TFontPicker(this);
+  DropDst1 = new TDropDst(this);
+  DropDst1->SetTarget(htControl);
+  DropDst1->SetControl(GroupBox1);
+  DropDst1->Loaded();
+  FillDriveBox();
+}
+
+void TMainForm::BuildMenus() {
+  Mode1 = menuBar()->addMenu(QStringLiteral("&Mode"));
+  CurrentDrive1 = Mode1->addAction(QStringLiteral("&CurrentDrive"));
+  DirectWrite1 = Mode1->addAction(QStringLiteral("&DirectWrite"));
+  SelectFont1 = Mode1->addAction(QStringLiteral("Select&Font"));
+  CurrentDrive1->setCheckable(true);
+  DirectWrite1->setCheckable(true);
+
+  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+  UP1 = Edit1->addAction(QStringLiteral("&UP"));
+  UP1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  DOWN1 = Edit1->addAction(QStringLiteral("&DOWN"));
+  DOWN1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+  N1 = Edit1->addSeparator();
+  Kill1 = Edit1->addAction(QStringLiteral("&Kill"));
+  Kill1->setShortcut(QKeySequence(Qt::Key_Delete));
+  Play1 = Edit1->addAction(QStringLiteral("&Play"));
+  Play1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  Reflesh1 = Edit1->addAction(QStringLiteral("&Reflesh"));
+  Reflesh1->setShortcut(QKeySequence(Qt::Key_F5));
+
+  View1 = menuBar()->addMenu(QStringLiteral("&View"));
+  ListSelect1 = View1->addAction(QStringLiteral("&ListSelect"));
+  ListSelect1->setCheckable(true);
+}
+
+void TMainForm::ConnectHandlers() {
+  connect(WriteButton, &QPushButton::clicked, this, &TMainForm::WriteButtonClick);
+  connect(CurrentDrive1, &QAction::triggered, this, &TMainForm::CurrentDrive1Click);
+  connect(DirectWrite1, &QAction::triggered, this, &TMainForm::DirectWrite1Click);
+  connect(SelectFont1, &QAction::triggered, this, &TMainForm::SelectFont1Click);
+  connect(ListSelect1, &QAction::triggered, this, &TMainForm::ListSelect1Click);
+  connect(UP1, &QAction::triggered, this, &TMainForm::UP1Click);
+  connect(DOWN1, &QAction::triggered, this, &TMainForm::DOWN1Click);
+  connect(Kill1, &QAction::triggered, this, &TMainForm::Kill1Click);
+  connect(Play1, &QAction::triggered, this, &TMainForm::Play1Click);
+  connect(Reflesh1, &QAction::triggered, this, &TMainForm::Reflesh1Click);
+  connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
+  connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
+  connect(PlayListListBox, &QListWidget::itemSelectionChanged, this,
+          &TMainForm::PlayListListBoxClick);
+  connect(ListNameEdit, &QLineEdit::textChanged, this, &TMainForm::ListNameEditChange);
+  connect(UpButton, &QPushButton::clicked, this, &TMainForm::UpButtonClick);
+  connect(DownButton, &QPushButton::clicked, this, &TMainForm::DownButtonClick);
+  connect(KillButton, &QPushButton::clicked, this, &TMainForm::KillButtonClick);
+  connect(NewListButton, &QPushButton::clicked, this, &TMainForm::NewListButtonClick);
+  connect(ReplaceListButton, &QPushButton::clicked, this, &TMainForm::ReplaceListButtonClick);
+  connect(WritePlaylistButton, &QPushButton::clicked, this, &TMainForm::WritePlaylistButtonClick);
+  connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
+    FDriveBoxDrive = static_cast<char>(DriveComboBox1->itemData(index).toInt());
+  });
+  ListView2->OnDragOver = [this](QObject* s, QObject* src, int x, int y, bool& accept) {
+    ListView2DragOver(s, src, x, y, accept);
+  };
+  ListView2->OnDragDrop = [this](QObject* s, QObject* src, int x, int y) {
+    ListView2DragDrop(s, src, x, y);
+  };
+  DropDst1->OnError = [this](const QString& message) { ShowMessage(message); };
+  DropDst1->OnFileDrop = [this](QObject* s, const QStringList& files, int x, int y) {
+    DropDst1FileDrop(s, files, x, y);
+  };
+}
+
+void TMainForm::ReadSettings() {
+  const platform::IniFile ini(FSettingsPath);
+  move(ini.readInteger("Form", "Left", 100), ini.readInteger("Form", "Top", 100));
+  setWindowState(ini.readBool("Form", "InitMax", false) ? Qt::WindowMaximized : Qt::WindowNoState);
+
+  const std::string drive = ini.readString("Drive", "Drive", "?");
+  const char first = drive.empty() ? '\0' : drive[0];
+  if (first != '?') {
+    SetDriveBoxDrive(first);
+    Reflesh1Click();
+    UpdateCapacityGauge();
+  } else {
+    SetDriveBoxDrive(FEnv.driveTable().driveOf(fs::current_path()));
+  }
+  CurrentDrive1->setChecked(ini.readBool("Drive", "CurrentDriveMode", false));
+  DirectWrite1->setChecked(ini.readBool("Mode", "DirectWriteMode", false));
+  WriteButton->setVisible(!DirectWrite1->isChecked());
+  ListSelect1->setChecked(ini.readBool("View", "ListSelect", true));
+  SelectGroupBox->setVisible(ListSelect1->isChecked());
+  TitleViewEdit->setText(fromCp932(ini.readString("Label", "Format", kDefaultFormat)));
+  const std::string face = ini.readString("Font", "Name", "");
+  if (!face.empty()) FLabelFont.setFamily(fromCp932(face));
+  FLabelFont.setBold(ini.readBool("Font", "Bold", false));
+  FLabelFont.setItalic(ini.readBool("Font", "Italic", false));
+  FLabelFont.setUnderline(ini.readBool("Font", "Underline", false));
+  FLabelFont.setStrikeOut(ini.readBool("Font", "StrikeOut", false));
+}
+
+bool TMainForm::FormClose() {
+  platform::IniFile ini(FSettingsPath);
+  const QPoint at = pos();
+  ini.writeInteger("Form", "Top", at.y());
+  ini.writeInteger("Form", "Left", at.x());
+  ini.writeBool("Form", "InitMax", isMaximized());
+  ini.writeString("Drive", "Drive",
+                  FDriveBoxDrive != 0 ? std::string(1, FDriveBoxDrive) : std::string());
+  ini.writeBool("Drive", "CurrentDriveMode", CurrentDrive1->isChecked());
+  ini.writeBool("Mode", "DirectWriteMode", DirectWrite1->isChecked());
+  ini.writeBool("View", "ListSelect", ListSelect1->isChecked());
+  ini.writeString("Label", "Format", LabelFormat());
+  ini.writeString("Font", "Name", toCp932(FLabelFont.family()));
+  ini.writeBool("Font", "Bold", FLabelFont.bold());
+  ini.writeBool("Font", "Italic", FLabelFont.italic());
+  ini.writeBool("Font", "Underline", FLabelFont.underline());
+  ini.writeBool("Font", "StrikeOut", FLabelFont.strikeOut());
+  std::error_code ec;
+  fs::create_directories(FSettingsPath.parent_path(), ec);
+  if (ini.save()) return true;
+  ShowMessage(
+      QStringLiteral("%1 に書き込めません").arg(QString::fromStdString(FSettingsPath.string())));
+  return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TMainForm::FillDriveBox() {
+  const QSignalBlocker block(DriveComboBox1);
+  DriveComboBox1->clear();
+  for (const platform::DriveEntry& e : FEnv.driveTable().entries()) {
+    QString text = QString(QLatin1Char(e.letter)) + QLatin1Char(':');
+    if (!e.volumeName.empty())
+      text += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
+    DriveComboBox1->addItem(text, static_cast<int>(e.letter));
+  }
+}
+
+void TMainForm::SetDriveBoxDrive(char letter) {
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  FDriveBoxDrive = letter;
+  const QSignalBlocker block(DriveComboBox1);
+  if (letter == 0) {
+    DriveComboBox1->setCurrentIndex(-1);
+    return;
+  }
+  int at = DriveComboBox1->findData(static_cast<int>(letter));
+  if (at < 0) {
+    // A letter with no drive still becomes the device drive; show it plainly.
+    DriveComboBox1->addItem(QString(QLatin1Char(letter)) + QLatin1Char(':'),
+                            static_cast<int>(letter));
+    at = DriveComboBox1->count() - 1;
+  }
+  DriveComboBox1->setCurrentIndex(at);
+}
+
+char TMainForm::GetDeviceDrive() const {
+  char c = FDriveBoxDrive;
+  if (CurrentDrive1->isChecked()) c = FEnv.driveTable().driveOf(FEnv.executable);
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return c;
+}
+
+platform::Drive TMainForm::DeviceDrive() const {
+  return platform::Drive::fromTable(FEnv.driveTable(), GetDeviceDrive());
+}
+
+device::LabelFont TMainForm::LabelFont() const {
+  device::LabelFont font;
+  font.face = FLabelFont.family().toStdString();
+  font.bold = FLabelFont.bold();
+  font.italic = FLabelFont.italic();
+  font.underline = FLabelFont.underline();
+  font.strikeOut = FLabelFont.strikeOut();
+  return font;
+}
+
+std::string TMainForm::LabelFormat() const { return toCp932(TitleViewEdit->text()); }
+
+void TMainForm::CurrentDrive1Click() {
+  DriveComboBox1->setVisible(!CurrentDrive1->isChecked());
+  Reflesh1Click();
+}
+
+void TMainForm::DirectWrite1Click() {
+  WriteButton->setVisible(!DirectWrite1->isChecked());
+  WriteButtonClick();
+}
+
+void TMainForm::ListSelect1Click() { SelectGroupBox->setVisible(ListSelect1->isChecked()); }
+
+void TMainForm::SelectFont1Click() {
+  FontDialog1->SetMinSize(8);
+  FontDialog1->SetMaxSize(14);
+  FontDialog1->SetFont(FLabelFont);
+  if (FontDialog1->Execute()) FLabelFont = FontDialog1->Font();
+}
+
+void TMainForm::UpdateCapacityGauge() {
+  const platform::Drive drive = DeviceDrive();
+  const platform::DiskSpace space = drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{};
+  FCapacity = tracks::computeCapacity(space, Rows1);
+  WriteButton->setEnabled(FCapacity.fits());
+  if (FCapacity.size == -1) {
+    CGauge1->SetMaxValue(100);
+    CGauge1->SetProgress(0);
+    CGauge1->SetBackColor(Qt::red);
+    return;
+  }
+  CGauge1->SetBackColor(Qt::white);
+  CGauge1->SetMaxValue(FCapacity.size);
+  CGauge1->SetProgress(FCapacity.total);
+  CGauge1->SetForeColor(CGauge1->Progress() == CGauge1->MaxValue() ? Qt::red : Qt::black);
+}
+
+void TMainForm::ShowMessage(const QString& text) {
+  if (FEnv.showMessage)
+    FEnv.showMessage(text);
+  else
+    QMessageBox::warning(this, QStringLiteral("trackdeck"), text);
+}

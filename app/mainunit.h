@@ -1,0 +1,170 @@
+// TMainForm: the one window, its controls, menus, settings and device state.
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/labelfont.h"
+#include "platform/diskspace.h"
+#include "platform/drive.h"
+#include "platform/drivetable.h"
+#include "playlists/catalogue.h"
+#include "tracks/capacity.h"
+#include "tracks/trackrow.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QWidget;
+class TCGauge;
+class TDropDst;
+class TFontPicker;
+class TListView;
+
+// What the window takes from its surroundings; tests replace each.
+struct TMainFormEnv {
+  std::filesystem::path settingsPath;  // empty: beside the executable, else the config folder
+  std::filesystem::path executable;    // empty: the running program
+  std::function<platform::DriveTable()> driveTable;
+  std::function<platform::DiskSpace(const platform::Drive&)> diskSpace;
+  std::function<void(const QString&)> showMessage;             // empty: a message box
+  std::function<bool(const std::filesystem::path&)> openFile;  // empty: the desktop's "open"
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int MaxPlaylists = playlists::MaxPlaylists;
+
+  explicit TMainForm(TMainFormEnv env = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Where the settings live: trackdeck.INI beside the executable, or in the
+  // config folder when that folder cannot be written and holds none.
+  static std::filesystem::path DefaultSettingsPath(const std::filesystem::path& executable);
+
+  // The device drive letter, afresh at every call (0 when the drive box has none).
+  [[nodiscard]] char GetDeviceDrive() const;
+  [[nodiscard]] platform::Drive DeviceDrive() const;
+
+  // Handlers (named after their control and event).
+  void Reflesh1Click();
+  void WriteButtonClick();
+  void UpdateCapacityGauge();
+  void CurrentDrive1Click();
+  void DirectWrite1Click();
+  void ListSelect1Click();
+  void SelectFont1Click();
+  void UP1Click();
+  void DOWN1Click();
+  void Kill1Click();
+  void Play1Click();
+  void DropDst1FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
+  void AddPendingTrack(const std::string& path);
+  void PlayListListBoxClick();
+  void ListNameEditChange();
+  void NewListButtonClick();
+  void ReplaceListButtonClick();
+  void KillButtonClick();
+  void UpButtonClick();
+  void DownButtonClick();
+  void WritePlaylistButtonClick();
+  void ListView2DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept);
+  void ListView2DragDrop(QObject* Sender, QObject* Source, int X, int Y);
+  // Writes the settings; false (after the message) when the file cannot be written.
+  bool FormClose();
+
+  // The label font and format as the label writer takes them.
+  [[nodiscard]] device::LabelFont LabelFont() const;
+  [[nodiscard]] std::string LabelFormat() const;
+  [[nodiscard]] const QFont& LabelQFont() const { return FLabelFont; }
+  void SetLabelQFont(const QFont& font) { FLabelFont = font; }
+  [[nodiscard]] const std::filesystem::path& SettingsPath() const { return FSettingsPath; }
+  // The drive box's drive: its letter, or 0.
+  [[nodiscard]] char DriveBoxDrive() const { return FDriveBoxDrive; }
+  void SetDriveBoxDrive(char letter);
+  [[nodiscard]] const tracks::Capacity& LastCapacity() const { return FCapacity; }
+
+  // Controls, by their form names.
+  QGroupBox* GroupBox1;
+  QSplitter* Splitter1;
+  QGroupBox* GroupBox2;
+  QWidget* Panel1;
+  QComboBox* DriveComboBox1;
+  QLineEdit* TitleViewEdit;
+  QPushButton* WriteButton;
+  TListView* ListView1;
+  QWidget* Panel2;
+  TCGauge* CGauge1;
+  QStatusBar* StatusBar1;
+  TListView* ListView2;
+  QGroupBox* SelectGroupBox;
+  QListWidget* PlayListListBox;
+  QWidget* Panel3;
+  QPushButton* UpButton;
+  QPushButton* DownButton;
+  QPushButton* KillButton;
+  QPushButton* NewListButton;
+  QPushButton* ReplaceListButton;
+  QPushButton* WritePlaylistButton;
+  QLabel* ListNameLabel;
+  QLineEdit* ListNameEdit;
+  TFontPicker* FontDialog1;
+  TDropDst* DropDst1;
+
+  QMenu* Mode1;
+  QAction* CurrentDrive1;
+  QAction* DirectWrite1;
+  QAction* SelectFont1;
+  QMenu* Edit1;
+  QAction* UP1;
+  QAction* DOWN1;
+  QAction* N1;
+  QAction* Kill1;
+  QAction* Play1;
+  QAction* Reflesh1;
+  QMenu* View1;
+  QAction* ListSelect1;
+
+  // Window state: the rows of both lists and the playlist slots.
+  tracks::Rows Rows1;
+  tracks::Rows Rows2;
+  playlists::Catalogue Catalogue;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void ConnectHandlers();
+  void ReadSettings();
+  void FillDriveBox();
+  void ShowLists();
+  void ShowCatalogue();
+  void SyncSelections();
+  void ShowMessage(const QString& text);
+  // The list the Edit commands act on: 1, 2, or 0 when neither has the focus.
+  [[nodiscard]] int FocusedList() const;
+
+  TMainFormEnv FEnv;
+  std::filesystem::path FSettingsPath;
+  QFont FLabelFont;
+  char FDriveBoxDrive = 0;
+  tracks::Capacity FCapacity;
+};

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Trackdeck with its tests and runs every test. BUILD_DIR and extra CMake flags may be given.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+build="${BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$(nproc)"

@@ -1,0 +1,59 @@
+// A window on a temporary player drive: settings file, drive table and disk space under the test's
+// control.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mainunit.h"
+#include "platform/drivetable.h"
+
+struct FormFixture {
+  QTemporaryDir dir;
+  std::filesystem::path root() const { return std::filesystem::path(dir.path().toStdString()); }
+  std::filesystem::path player() const { return root() / "player"; }  // drive e:
+  std::filesystem::path other() const { return root() / "other"; }    // drive d:
+  std::filesystem::path settings() const { return root() / "trackdeck.INI"; }
+  platform::DiskSpace space{100'000'000, 60'000'000};
+  bool realSpace = false;
+  std::vector<QString> messages;
+  std::vector<std::filesystem::path> opened;
+
+  FormFixture() {
+    std::filesystem::create_directories(player());
+    std::filesystem::create_directories(other());
+    std::filesystem::create_directories(root() / "bin");
+  }
+
+  TMainFormEnv env() {
+    TMainFormEnv e;
+    e.settingsPath = settings();
+    e.executable = other() / "trackdeck";  // the program "lives" on d:
+    const auto p = player(), o = other();
+    e.driveTable = [p, o] { return platform::DriveTable({{'d', o, "OTHER"}, {'e', p, "PLAYER"}}); };
+    e.diskSpace = [this](const platform::Drive& d) {
+      return realSpace ? platform::queryDiskSpace(d.root()) : space;
+    };
+    e.showMessage = [this](const QString& m) { messages.push_back(m); };
+    e.openFile = [this](const std::filesystem::path& f) {
+      opened.push_back(f);
+      return true;
+    };
+    return e;
+  }
+
+  std::unique_ptr<TMainForm> form() { return std::make_unique<TMainForm>(env()); }
+
+  void writeSettings(const std::string& text) const {
+    std::ofstream(settings(), std::ios::binary) << text;
+  }
+  std::string readSettings() const {
+    std::ifstream in(settings(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
