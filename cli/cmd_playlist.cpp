@@ -16,6 +16,7 @@
 #include "platform/drive.h"
 #include "playlists/catalogue.h"
 #include "playlists/playlistview.h"
+#include "tracks/trackkill.h"
 #include "tracks/trackloader.h"
 #include "tracks/trackrow.h"
 
@@ -291,7 +292,7 @@ int playlistDrop(const Words& w) {
     s->view[static_cast<std::size_t>(*position - 1)].selected = true;
   }
   // Kill on the view: the rows go, no file of the drive is touched.
-  std::erase_if(s->view, [](const tracks::TrackRow& row) { return row.selected; });
+  (void)tracks::killSelected(s->view, s->drive, false);
   return reportWritten(playlists::writePlaylists(s->cat, s->view, s->drive), "the playlists");
 }
 
