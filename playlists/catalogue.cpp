@@ -147,7 +147,7 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
   const auto labelHost = drive.resolve(labelPathOf(path));
   if (!host || !labelHost) return NewResult::WriteFailed;
   // Tracks may never have been written to this drive, so the folder may be missing.
-  (void)platform::forceDirectories(host->parent_path());  // the write below tells
+  (void)platform::forceDirectories(host->parent_path());  // a failure shows in the write
   if (!platform::writeFileAtomic(*host, device::encodePlaylistFile({})))
     return NewResult::WriteFailed;
   if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font)) {
