@@ -36,6 +36,12 @@ constexpr char kUsage[] =
     "  -h, --help     show this help\n"
     "  --version      show the version\n";
 
+// Qt's own notes (a missing runtime folder, font fallbacks) are not for the user of a command.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
     std::printf("trackdeck-cli %s\n", TRACKDECK_VERSION);
     return 0;
   }
+  qInstallMessageHandler(quietQt);
   QGuiApplication app(argc, argv);
   const cli::Args args(argv + 2, argv + argc);
   if (command == "info") return cli::runInfo(args);

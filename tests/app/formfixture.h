@@ -57,3 +57,39 @@ struct FormFixture {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 };
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
+
+// Sends drag enter, move and drop with file URLs to the window at a point of the widget,
+// as the desktop does; true when the drop was taken.
+inline bool dropFiles(QWidget* widget, const std::vector<std::filesystem::path>& files,
+                      QPoint at = {10, 30}) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const auto& f : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(f.string())));
+  mime.setUrls(urls);
+  QWindow* window = widget->window()->windowHandle();
+  const QPoint point = widget->mapTo(widget->window(), at);
+  QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted();
+}
+
+// A small MP3 fixture of the repository.
+inline std::filesystem::path fixture(const char* name) {
+  const char* src = std::getenv("TRACKDECK_SOURCE_DIR");
+  return std::filesystem::path(src != nullptr ? src : ".") / "tests" / "fixtures" / name;
+}
+
+inline std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}

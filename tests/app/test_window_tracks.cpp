@@ -1,0 +1,176 @@
+// The track list in the window: files dropped on the group box, written, reloaded, played and
+// killed.
+#include <QAction>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/listview.h"
+#include "tests/app/formfixture.h"
+
+namespace fs = std::filesystem;
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { urls.append(url); }
+};
+
+class TestWindowTracks : public QObject {
+  Q_OBJECT
+
+  // A window on drive e:, shown, with two MP3 files and an M3U list beside them on the PC.
+  struct Setup {
+    FormFixture fx;
+    std::unique_ptr<TMainForm> form;
+    fs::path a, b, list;
+
+    Setup() {
+      fx.realSpace = true;
+      fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+      fs::create_directories(fx.root() / "pc" / "sub");
+      a = fx.root() / "pc" / "first song.mp3";
+      b = fx.root() / "pc" / "sub" / "second.mp3";
+      fs::copy_file(fixture("both_tags.mp3"), a);
+      fs::copy_file(fixture("cbr128.mp3"), b);
+      list = fx.root() / "pc" / "list.M3U";
+      std::ofstream(list, std::ios::binary) << "#EXTM3U\r\nsub\\second.mp3\r\n";
+      TMainFormEnv env = fx.env();
+      env.openFile = nullptr;  // the desktop's "open", caught by the test's file URL handler
+      form = std::make_unique<TMainForm>(env);
+      form->show();
+    }
+  };
+
+  static QStringList captions(const TListView* view) {
+    QStringList out;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) out.append(view->topLevelItem(i)->text(0));
+    return out;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    catcher.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+  }
+  void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+  void dropWriteReload() {
+    Setup s;
+    // One drop on the group box, one on the list inside it.
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a, fs::path(s.fx.root() / "pc" / "sub")}));
+    QVERIFY(dropFiles(s.form->ListView1->viewport(), {s.list}));
+    QCOMPARE(captions(s.form->ListView1), QStringList({QString::fromStdString(s.a.string()),
+                                                       QString::fromStdString(s.b.string())}));
+    QVERIFY(s.form->WriteButton->isEnabled());
+    s.form->WriteButton->click();
+    QVERIFY2(s.fx.messages.empty(),
+             qPrintable(s.fx.messages.empty() ? QString() : s.fx.messages[0]));
+    QCOMPARE(captions(s.form->ListView1),
+             QStringList({QStringLiteral("TRACK001.MP3"), QStringLiteral("TRACK002.MP3")}));
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("2\nTRACK001.MP3\nTRACK002.MP3\n"));
+    QCOMPARE(fs::file_size(s.fx.player() / "INFO" / "TRACK001.MP3"), std::uintmax_t{1024});
+    QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK002.MP3"), slurp(s.b));
+
+    s.form->Reflesh1->trigger();
+    QCOMPARE(captions(s.form->ListView1),
+             QStringList({QStringLiteral("TRACK001.MP3"), QStringLiteral("TRACK002.MP3")}));
+    QCOMPARE(s.form->Rows1[0].sub[device::kStatus], std::string(device::kStoredMarker));
+    QCOMPARE(s.form->ListView1->topLevelItem(0)->text(1),
+             QStringLiteral("C"));  // title from the tag
+  }
+
+  void playAndKillFollowTheFocus() {
+    Setup s;
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a, s.b}));
+    s.form->Play1->trigger();  // no list has the focus: nothing
+    QVERIFY(catcher.urls.isEmpty());
+    s.form->ListView1->setFocus();
+    s.form->ListView1->topLevelItem(1)->setSelected(true);
+    s.form->Play1->trigger();  // a pending row opens the PC file
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(s.b.string()))});
+    s.form->WriteButton->click();
+    s.form->ListView1->topLevelItem(0)->setSelected(true);
+    s.form->ListView1->topLevelItem(1)->setSelected(false);
+    catcher.urls.clear();
+    s.form->Play1->trigger();  // a stored row opens the device copy
+    const fs::path stored = s.fx.player() / "MUSIC" / "TRACK001.MP3";
+    QCOMPARE(catcher.urls,
+             QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(stored.string()))});
+    s.form->Kill1->trigger();
+    QVERIFY(!fs::exists(stored));
+    QVERIFY(!fs::exists(s.fx.player() / "INFO" / "TRACK001.MP3"));
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK002.MP3")});
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK002.MP3\n"));
+  }
+
+  void upAndDownOnTheFocusedList() {
+    Setup s;
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a, s.b, s.a}));
+    s.form->ListView1->setFocus();
+    s.form->ListView1->topLevelItem(2)->setSelected(true);
+    s.form->UP1->trigger();
+    QCOMPARE(s.form->Rows1[1].caption, s.a.string());
+    QCOMPARE(s.form->Rows1[2].caption, s.b.string());
+    QVERIFY(s.form->ListView1->topLevelItem(1)->isSelected());
+    s.form->DOWN1->trigger();
+    QCOMPARE(s.form->Rows1[1].caption, s.b.string());
+  }
+
+  void directWrite() {
+    Setup s;
+    s.form->DirectWrite1->trigger();
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a}));
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
+    // A drive the next track would fill: the row comes and goes, nothing is written.
+    s.fx.realSpace = false;
+    s.fx.space = {1'000'000, 10};
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.b}));
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
+    QVERIFY(!fs::exists(s.fx.player() / "MUSIC" / "TRACK002.MP3"));
+  }
+
+  void failedWriteKeepsRowPendingAndSaysSo() {
+    Setup s;
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a, s.b}));
+    fs::remove(s.a);
+    s.form->WriteButton->click();
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("first song.mp3")));
+    QCOMPARE(s.form->Rows1[0].caption, s.a.string());
+    QVERIFY(s.form->Rows1[0].pending());
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
+    QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
+  }
+
+  void hostileDriveTouchesNothingOutside() {
+    Setup s;
+    const fs::path victim = s.fx.root() / "victim.mp3";
+    fs::copy_file(fixture("cbr128.mp3"), victim);
+    fs::create_directories(s.fx.player() / "MUSIC");
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary)
+        << "4\n..\\..\\victim.mp3\n\n../../victim.mp3\n\n/etc/passwd\n\n..\n\n";
+    s.form->Reflesh1->trigger();
+    QCOMPARE(s.form->ListView1->topLevelItemCount(), 4);
+    s.form->ListView1->setFocus();
+    s.form->ListView1->selectAll();
+    s.form->Play1->trigger();
+    QVERIFY2(catcher.urls.isEmpty(), qPrintable(catcher.urls.value(0).toString()));
+    s.form->Kill1->trigger();
+    s.form->WriteButton->click();
+    QVERIFY(fs::exists(victim));
+    QCOMPARE(slurp(victim), slurp(fixture("cbr128.mp3")));
+    QVERIFY(fs::exists("/etc/passwd"));
+  }
+
+ private:
+  UrlCatcher catcher;
+};
+
+QTEST_MAIN(TestWindowTracks)
+#include "test_window_tracks.moc"
