@@ -77,10 +77,10 @@ bool isSymlink(const fs::path& path) {
 
 // The host name of one device path component; empty when it may name no file.
 std::string hostName(std::string_view component) {
-  if (!isPlainName(component)) return {};
-  std::string name = cp932ToUtf8(component);
+  std::string name;
+  if (isPlainName(component)) name = cp932ToUtf8(component);
   // Conversion cannot make a separator, but the host is the last word on it.
-  if (name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  if (name.find('/') != std::string::npos || name == "." || name == "..") name.clear();
   return name;
 }
 
