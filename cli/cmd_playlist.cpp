@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/json.h"
 #include "device/labelfont.h"
 #include "device/subitems.h"
 #include "platform/codepage.h"
@@ -37,29 +38,9 @@ std::optional<platform::Drive> openDrive(const std::string& arg) {
   return drive;
 }
 
-std::string jsonString(std::string_view cp932) {
-  const std::string utf8 = platform::cp932ToUtf8(cp932);
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// Texts of the drive are CP932.
+std::string jsonText(std::string_view cp932) {
+  return cli::jsonString(platform::cp932ToUtf8(cp932));
 }
 
 template <typename Range, typename Fn>
@@ -76,15 +57,15 @@ std::string jsonArray(const Range& items, Fn&& each) {
 
 std::string lsJson(const tracks::Rows& rows, const playlists::Catalogue& cat) {
   const std::string tracksJson = jsonArray(rows, [](const tracks::TrackRow& row) {
-    return "{\"caption\":" + jsonString(row.caption) +
-           ",\"fields\":" + jsonArray(row.sub, jsonString) + "}";
+    return "{\"caption\":" + jsonText(row.caption) + ",\"fields\":" + jsonArray(row.sub, jsonText) +
+           "}";
   });
   std::vector<int> slots(static_cast<std::size_t>(cat.count()));
   for (int slot = 0; slot < cat.count(); ++slot) slots[static_cast<std::size_t>(slot)] = slot;
   const std::string playlistsJson = jsonArray(slots, [&cat](int slot) {
-    return "{\"name\":" + jsonString(cat.names[slot]) +
-           ",\"file\":" + jsonString(playlists::fileNameOf(cat.PlaylistPath[slot])) +
-           ",\"entries\":" + jsonArray(cat.PlaylistEntries[slot], jsonString) + "}";
+    return "{\"name\":" + jsonText(cat.names[slot]) +
+           ",\"file\":" + jsonText(playlists::fileNameOf(cat.PlaylistPath[slot])) +
+           ",\"entries\":" + jsonArray(cat.PlaylistEntries[slot], jsonText) + "}";
   });
   return "{\"tracks\":" + tracksJson + ",\"playlists\":" + playlistsJson + "}\n";
 }

@@ -9,7 +9,8 @@ namespace cli {
 using Args = std::vector<std::string>;
 
 int runInfo(const Args& args);      // info [--json] FILE...
-int runLabel(const Args& args);     // label FILE | label --text TEXT [--font F] [--bold] [--italic] [--png FILE]
+int runLabel(const Args& args);     // label FILE | label --text TEXT [--font F] [--bold] [--italic]
+                                    // [--png FILE]
 int runLs(const Args& args);        // ls [--json] DRIVE
 int runAdd(const Args& args);       // add DRIVE FILE|LIST.m3u... [--format F] [--font FACE]
 int runRm(const Args& args);        // rm DRIVE NAME...

@@ -11,59 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::CliResult;
 
-// Runs the built CLI with stdout and stderr in files; no shell, no quoting.
 Result runCli(const std::vector<std::string>& args, const testsupport::TempDir& tmp) {
-  const char* cli = std::getenv("TRACKDECK_CLI");
-  if (cli == nullptr) {
-    ADD_FAILURE() << "TRACKDECK_CLI is not set";
-    return {};
-  }
-  const fs::path outPath = tmp / "stdout";
-  const fs::path errPath = tmp / "stderr";
-  std::vector<std::string> argv = {cli};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& arg : argv) cargv.push_back(arg.data());
-  cargv.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (tmp / "runtime").c_str(), 1);
-    ::execv(cli, cargv.data());
-    ::_exit(127);
-  }
-  Result result;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = testsupport::readFile(outPath);
-  result.err = testsupport::readFile(errPath);
-  return result;
+  return testsupport::runCli(args, tmp.path());
 }
 
 // A drive with two stored tracks.
 class PlayerFolder {
  public:
   PlayerFolder() {
-    fs::create_directories(tmp_ / "runtime");
-    fs::permissions(tmp_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     put("MUSIC/TRACK001.MP3", "not an mp3");
     put("MUSIC/TRACK002.MP3", "not an mp3");
     put("H2.PL", "2\nTRACK001.MP3\nTRACK002.MP3\n");

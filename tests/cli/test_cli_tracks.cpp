@@ -14,17 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::CliResult;
 
 // A player drive at T/player, PC files in T/pc, the user's configuration in
 // T/config (drive letters, settings file).
@@ -33,8 +30,6 @@ class Fixture {
   Fixture() {
     fs::create_directories(root());
     fs::create_directories(tmp_ / "pc");
-    fs::create_directories(tmp_ / "runtime");
-    fs::permissions(tmp_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(config() / "drives");
   }
   [[nodiscard]] fs::path root() const { return tmp_ / "player"; }
@@ -54,40 +49,8 @@ class Fixture {
     return (tmp_ / "pc" / name).string();
   }
 
-  // Runs the built CLI with stdout and stderr in files; no shell, no quoting.
   Result run(const std::vector<std::string>& args) const {
-    const char* cli = std::getenv("TRACKDECK_CLI");
-    if (cli == nullptr) {
-      ADD_FAILURE() << "TRACKDECK_CLI is not set";
-      return {};
-    }
-    const fs::path outPath = tmp_ / "stdout";
-    const fs::path errPath = tmp_ / "stderr";
-    std::vector<std::string> argv = {cli};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& arg : argv) cargv.push_back(arg.data());
-    cargv.push_back(nullptr);
-    const std::string configHome = (tmp_ / "config").string();
-    const std::string runtime = (tmp_ / "runtime").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      ::execv(cli, cargv.data());
-      ::_exit(127);
-    }
-    Result result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = testsupport::readFile(outPath);
-    result.err = testsupport::readFile(errPath);
-    return result;
+    return testsupport::runCli(args, tmp_.path());
   }
 
  private:

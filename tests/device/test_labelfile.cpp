@@ -11,29 +11,13 @@
 #include <vector>
 
 #include "device/labelrenderer.h"
+#include "tests/support/guiapp.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 using device::LabelBitmap;
 using device::SubItems;
-
-// WriteLabelFile renders, and rendering needs a GUI application.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    device::registerFontSubstitutes();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "test_labelfile";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-[[maybe_unused]] auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 unsigned byteAt(const std::string& record, std::size_t offset) {
   return static_cast<unsigned char>(record.at(offset));

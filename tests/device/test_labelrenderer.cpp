@@ -14,27 +14,12 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "tests/support/guiapp.h"
 
 namespace {
 
 using device::LabelBitmap;
 using device::LabelFont;
-
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    device::registerFontSubstitutes();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "test_labelrenderer";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-[[maybe_unused]] auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 LabelFont fontOf(const char* face, bool bold = false, bool italic = false) {
   LabelFont font;

@@ -13,31 +13,12 @@
 
 #include "device/labelrenderer.h"
 #include "platform/drive.h"
+#include "tests/support/guiapp.h"
 #include "tests/support/tempdir.h"
 
 namespace playlisttest {
 
 namespace fs = std::filesystem;
-
-// Label rendering needs a GUI application: one for the whole test program,
-// gone before the program's statics are.
-class GuiAppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    device::registerFontSubstitutes();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[5] = "test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-
-inline ::testing::Environment* const kGuiAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment);
 
 // A playlist label as the player reads it: the name at byte 192, zeros elsewhere.
 inline std::string labelRecord(std::string_view name) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/guiapp.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/play.h"
 #include "tracks/rowlist.h"
@@ -18,9 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using trackstest::PlayerDrive;
 using trackstest::row;
-
-const ::testing::Environment* const kGui =
-    ::testing::AddGlobalTestEnvironment(new trackstest::GuiEnvironment);
 
 // Every entry under the folder but below the skipped one: path -> contents.
 std::map<std::string, std::string> snapshot(const fs::path& folder, const fs::path& skip) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "device/labelfile.h"
+#include "tests/support/guiapp.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/rowlist.h"
 #include "tracks/trackloader.h"
@@ -20,9 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using trackstest::PlayerDrive;
 using trackstest::row;
-
-const ::testing::Environment* const kGui =
-    ::testing::AddGlobalTestEnvironment(new trackstest::GuiEnvironment);
 
 tracks::WriteOptions options() { return tracks::WriteOptions{"%1 - %4", device::LabelFont{}}; }
 

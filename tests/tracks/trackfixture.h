@@ -99,20 +99,4 @@ class TmpfsMount {
   std::string reason_;
 };
 
-// Labels are rendered with Qt's font engine, which needs a GUI application.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tracks-test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
-    device::registerFontSubstitutes();
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-
 }  // namespace trackstest

@@ -1,0 +1,68 @@
+// JSON string literals for the commands' --json output.
+#include "cli/json.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of s; 0 when malformed.
+std::size_t utf8Length(std::string_view s) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, min = 0x80;
+  if ((lead & 0xF0) == 0xE0) length = 3, min = 0x800;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4, min = 0x10000;
+  if (length == 0 || s.size() < length) return 0;
+  std::uint32_t cp = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view utf8) {
+  std::string out = "\"";
+  while (!utf8.empty()) {
+    const char c = utf8[0];
+    const std::size_t length = utf8Length(utf8);
+    if (length == 0) {
+      out += "\\ufffd";
+      utf8.remove_prefix(1);
+      continue;
+    }
+    if (length > 1) {
+      out.append(utf8.substr(0, length));
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+    utf8.remove_prefix(length);
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace cli

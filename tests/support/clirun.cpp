@@ -1,0 +1,55 @@
+// Runs the built trackdeck-cli in a child process.
+#include "tests/support/clirun.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/tempdir.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) {
+  const char* cli = std::getenv("TRACKDECK_CLI");
+  if (cli == nullptr) {
+    ADD_FAILURE() << "TRACKDECK_CLI is not set";
+    return {};
+  }
+  const fs::path outPath = scratch / "stdout";
+  const fs::path errPath = scratch / "stderr";
+  const std::string configHome = (scratch / "config").string();
+  const std::string runtime = (scratch / "runtime").string();
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  std::vector<std::string> argv = {cli};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& arg : argv) cargv.push_back(arg.data());
+  cargv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::execv(cli, cargv.data());
+    ::_exit(127);
+  }
+  CliResult result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+}  // namespace testsupport
