@@ -313,7 +313,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::FillDriveBox() {
   const QSignalBlocker block(DriveComboBox1);
   DriveComboBox1->clear();
-  for (const platform::DriveEntry& e : FEnv.driveTable().entries()) {
+  const platform::DriveTable table = FEnv.driveTable();
+  for (const platform::DriveEntry& e : table.entries()) {
     QString text = QString(QLatin1Char(e.letter)) + QLatin1Char(':');
     if (!e.volumeName.empty())
       text += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
