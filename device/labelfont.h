@@ -5,10 +5,13 @@
 
 namespace device {
 
+// "ＭＳ Ｐゴシック" in UTF-8: the default face, substituted by an installed
+// Gothic face at start-up.
+inline constexpr char kDefaultLabelFace[] =
+    "\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";
+
 struct LabelFont {
-  // Qt family name, UTF-8. The default Japanese face is substituted by an
-  // installed Gothic face at start-up.
-  std::string face = "\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // "ＭＳ Ｐゴシック"
+  std::string face = kDefaultLabelFace;  // Qt family name, UTF-8
   bool bold = false;
   bool italic = false;
   bool underline = false;

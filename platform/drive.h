@@ -15,7 +15,7 @@ class DriveTable;
 [[nodiscard]] bool isPlainName(std::string_view name);
 
 class Drive {
-public:
+ public:
   Drive() = default;  // no drive: nothing resolves
   Drive(char letter, std::filesystem::path root);
 
@@ -38,7 +38,7 @@ public:
   // The device path "x:" + pathFromRoot for this drive's letter.
   [[nodiscard]] std::string devicePath(std::string_view pathFromRoot) const;
 
-private:
+ private:
   char letter_ = 0;
   std::filesystem::path root_;
 };

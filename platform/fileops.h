@@ -50,7 +50,6 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
                                    std::string* why = nullptr);
 
 // At most maxBytes from the start of the file; nullopt when it does not open.
-[[nodiscard]] std::optional<std::string> readFileHead(const fs::path& path,
-                                                      std::size_t maxBytes);
+[[nodiscard]] std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxBytes);
 
 }  // namespace platform

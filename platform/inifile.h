@@ -13,7 +13,7 @@ namespace platform {
 // replaces its value in place or appends it to its section (made at the end
 // when missing); every other section, key and line is kept as it was.
 class IniFile {
-public:
+ public:
   IniFile() = default;
   explicit IniFile(std::filesystem::path path);  // loads it; a missing file is empty
 
@@ -36,7 +36,7 @@ public:
   [[nodiscard]] std::string serialize() const;
   void parse(std::string_view text);
 
-private:
+ private:
   struct Line {
     std::string text;     // the raw line, without its line end
     std::string section;  // lower-cased section it belongs to

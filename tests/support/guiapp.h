@@ -1,8 +1,8 @@
 // One QGuiApplication for a whole test program: label rendering needs it.
 #pragma once
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 #include <memory>
 
