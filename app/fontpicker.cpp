@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
@@ -53,7 +56,9 @@ void TFontPicker::SetFont(const QFont& font) {
   FFamily->setCurrentFont(font);
   FBold->setChecked(font.bold());
   FItalic->setChecked(font.italic());
-  FSize->setCurrentText(QString::number(font.pointSize()));
+  // A font set in pixels (the default is 12 px) reports no point size of its own.
+  FPointSize = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+  FSize->setCurrentText(QString::number(FPointSize));
   UpdatePreview();
 }
 
@@ -68,12 +73,11 @@ QFont TFontPicker::Font() const {
 }
 
 bool TFontPicker::Execute() {
-  const QString current = FSize->currentText();
   FSize->clear();
   const int lo = FMinSize > 0 ? FMinSize : 6;
   const int hi = FMaxSize > 0 ? FMaxSize : 72;
   for (int s = lo; s <= hi; ++s) FSize->addItem(QString::number(s));
-  const int at = FSize->findText(current);
+  const int at = FSize->findText(QString::number(std::clamp(FPointSize, lo, hi)));
   FSize->setCurrentIndex(at >= 0 ? at : 0);
   UpdatePreview();
   return exec() == QDialog::Accepted;

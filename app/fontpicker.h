@@ -27,6 +27,7 @@ class TFontPicker : public QDialog {
 
   int FMinSize = 0;
   int FMaxSize = 0;
+  int FPointSize = 9;
   QFontComboBox* FFamily;
   QCheckBox* FBold;
   QCheckBox* FItalic;

@@ -1,6 +1,8 @@
 // The window: layout, settings at start and close, the device drive, the modes and the gauge.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <QtTest>
 
 #include "app/cgauge.h"
+#include "app/fontpicker.h"
 #include "app/listview.h"
 #include "filedrop/dropdst.h"
 #include "tests/app/formfixture.h"
@@ -31,6 +34,7 @@ class TestMainForm : public QObject {
   void gaugeNoDrive();
   void gaugeCountsOrdinaryPendingFilesOnly();
   void directWriteToggleWritesIndex();
+  void fontPickerOffersSizes8To14AndNoEffects();
 };
 
 void TestMainForm::firstRunDefaults() {
@@ -266,6 +270,33 @@ void TestMainForm::directWriteToggleWritesIndex() {
   std::ifstream in(fx.player() / "H2.PL", std::ios::binary);
   std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   QCOMPARE(index, std::string("0\n"));
+}
+
+void TestMainForm::fontPickerOffersSizes8To14AndNoEffects() {
+  FormFixture fx;
+  auto form = fx.form();
+  QStringList sizes;
+  int checkBoxes = 0;
+  QTimer::singleShot(0, form.get(), [&] {
+    auto* dialog = form->FontDialog1;
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+      if (qobject_cast<QFontComboBox*>(box) != nullptr) continue;
+      for (int i = 0; i < box->count(); ++i) sizes.append(box->itemText(i));
+    }
+    const QList<QCheckBox*> checks = dialog->findChildren<QCheckBox*>();
+    checkBoxes = static_cast<int>(checks.size());
+    for (QCheckBox* check : checks) {
+      if (check->text() == QStringLiteral("&Bold")) check->setChecked(true);
+    }
+    dialog->accept();
+  });
+  form->SelectFont1->trigger();
+  QCOMPARE(sizes, QStringList({QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"),
+                               QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                               QStringLiteral("14")}));
+  QCOMPARE(checkBoxes, 2);  // bold and italic: no underline, strike-out or colour
+  QVERIFY(form->LabelQFont().bold());
+  QVERIFY(form->LabelFont().bold);
 }
 
 QTEST_MAIN(TestMainForm)
