@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "app/cgauge.h"
+#include "app/drivecombobox.h"
 #include "app/fontpicker.h"
 #include "app/listview.h"
 #include "app/panel.h"
@@ -117,7 +118,9 @@ void TMainForm::BuildControls() {
   Panel1 = panel1;
   Panel1->setFixedHeight(19);
   Panel1->resize(341, 19);
-  DriveComboBox1 = new QComboBox(Panel1);
+  auto* driveBox = new TDriveComboBox(Panel1);
+  driveBox->OnDropDown = [this] { FillDriveBox(); };
+  DriveComboBox1 = driveBox;
   DriveComboBox1->setGeometry(0, 0, 137, 19);
   TitleViewEdit = new QLineEdit(QStringLiteral("TitleViewEdit"), Panel1);
   TitleViewEdit->setGeometry(144, 0, 65, 20);
@@ -320,6 +323,7 @@ void TMainForm::FillDriveBox() {
       text += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
     DriveComboBox1->addItem(text, static_cast<int>(e.letter));
   }
+  SetDriveBoxDrive(FDriveBoxDrive);
 }
 
 void TMainForm::SetDriveBoxDrive(char letter) {
