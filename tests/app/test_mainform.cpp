@@ -35,6 +35,7 @@ class TestMainForm : public QObject {
   void gaugeCountsOrdinaryPendingFilesOnly();
   void directWriteToggleWritesIndex();
   void fontPickerOffersSizes8To14AndNoEffects();
+  void settingsLocation();
 };
 
 void TestMainForm::firstRunDefaults() {
@@ -297,6 +298,18 @@ void TestMainForm::fontPickerOffersSizes8To14AndNoEffects() {
   QCOMPARE(checkBoxes, 2);  // bold and italic: no underline, strike-out or colour
   QVERIFY(form->LabelQFont().bold());
   QVERIFY(form->LabelFont().bold);
+}
+
+void TestMainForm::settingsLocation() {
+  FormFixture fx;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fx.root() / "config").string()));
+  // Beside the executable when its folder can be written.
+  QCOMPARE(TMainForm::DefaultSettingsPath(fx.root() / "bin" / "trackdeck"),
+           fx.root() / "bin" / "trackdeck.INI");
+  // An installed program's folder cannot be written (not even by root here).
+  QCOMPARE(TMainForm::DefaultSettingsPath("/proc/trackdeck-none/trackdeck"),
+           fx.root() / "config" / "trackdeck" / "trackdeck.INI");
+  qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_MAIN(TestMainForm)
