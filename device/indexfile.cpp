@@ -15,8 +15,9 @@ namespace device {
 
 namespace {
 
-// fgets(buffer, 99, file): at most 98 characters, the line feed included when it fits.
-constexpr std::size_t kLineChars = 98;
+// At most 99 bytes a read, the line feed included when it fits: a name of 98
+// characters and its line feed come whole, a longer line is split after 99.
+constexpr std::size_t kLineChars = 99;
 // Index files are a few hundred bytes; this bounds what a hostile drive can make us hold.
 constexpr std::size_t kMaxIndexBytes = 4 << 20;
 constexpr int kFirstNumber = 1;
@@ -141,12 +142,18 @@ std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind) {
 
 std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
                              std::string_view pattern) {
+  return FindFreeFileName(drive, folder, pattern, {});
+}
+
+std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
+                             std::string_view pattern, const std::vector<std::string>& alsoTaken) {
   if (!drive.valid()) return kNoFreeName;
   // A folder that cannot be resolved (a link on the drive) takes no new file.
   const auto host = drive.resolve(std::string(1, drive.letter()) + std::string(folder));
   if (!host) return kNoFreeName;
   // One listing instead of 999 lookups; any entry, folders included, takes its number.
-  const std::set<std::string> taken = foldedNames(*host);
+  std::set<std::string> taken = foldedNames(*host);
+  for (const std::string& name : alsoTaken) taken.insert(lowerAscii(name));
   for (int n = kFirstNumber; n <= kLastNumber; ++n) {
     std::string name = formatName(pattern, n);
     if (name.empty()) return kNoFreeName;

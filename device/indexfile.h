@@ -33,8 +33,8 @@ enum class IndexKind {
   Playlist,    // count; each line loses every CR and LF at its end
 };
 
-// Lines are read 99 bytes at a time (98 characters and a terminator), the
-// count as a C decimal integer. A file that ends before its count stops there.
+// Lines are read at most 99 bytes at a time (a longer line goes on as the
+// next one), the count as a C decimal integer. A file that ends before its count stops there.
 [[nodiscard]] std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind);
 
 // Lowest free name of the pattern in the folder (":\MUSIC\" or ":\PLAYLIST\"),
@@ -42,6 +42,12 @@ enum class IndexKind {
 // 1 to 999 are all taken or the drive is invalid.
 [[nodiscard]] std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
                                            std::string_view pattern);
+// The same, with the names in alsoTaken (case aside) taken as well: a name an
+// index or a list still holds must not be given to a second file even when
+// its file has gone from the drive.
+[[nodiscard]] std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
+                                           std::string_view pattern,
+                                           const std::vector<std::string>& alsoTaken);
 
 // Writes an index file at the device path (from the root, e.g. "\H2.PL")
 // under a temporary name and renames it over the old one. False, and the old

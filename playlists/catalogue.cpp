@@ -138,8 +138,11 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
                       const device::LabelFont& font) {
   if (name.empty()) return NewResult::EmptyName;
   if (cat.count() >= MaxPlaylists) return NewResult::Full;
+  std::vector<std::string> listed;  // a listed playlist whose file has gone keeps its number
+  for (int slot = 0; slot < cat.count(); ++slot)
+    listed.push_back(fileNameOf(cat.PlaylistPath[slot]));
   const std::string fileName =
-      device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern);
+      device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern, listed);
   if (fileName == device::kNoFreeName) return NewResult::NoFreeNumber;
 
   const std::string path = playlistDevicePath(drive, fileName);

@@ -112,6 +112,16 @@ std::vector<std::size_t> pendingRows(const Rows& rows) {
   return out;
 }
 
+// Names of the stored rows: one whose file has gone from the drive is still
+// named by the index, and a new track under that name would be listed twice.
+std::vector<std::string> storedNames(const Rows& rows) {
+  std::vector<std::string> names;
+  for (const TrackRow& row : rows) {
+    if (!row.pending()) names.push_back(row.caption);
+  }
+  return names;
+}
+
 std::int64_t sourceBytes(const Rows& rows, const std::vector<std::size_t>& indices) {
   std::int64_t total = 0;
   for (std::size_t i : indices) total += platform::fileSize(rows[i].caption).value_or(0);
@@ -129,6 +139,7 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
   const std::int64_t total = sourceBytes(rows, todo);
   std::int64_t done = 0;
   RowWriter writer(drive, options, *folders);
+  const std::vector<std::string> stored = storedNames(rows);
   report.cancelled = progress && !progress(0, count, 0, total);
   for (int k = 0; k < count && !report.cancelled; ++k) {
     TrackRow& row = rows[todo[static_cast<std::size_t>(k)]];
@@ -137,7 +148,7 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
       continue;
     }
     const std::string name =
-        device::FindFreeFileName(drive, device::kMusicFolder, device::kTrackPattern);
+        device::FindFreeFileName(drive, device::kMusicFolder, device::kTrackPattern, stored);
     if (name == device::kNoFreeName) {
       report.noFreeNumber = true;
       break;

@@ -82,14 +82,22 @@ TEST(IndexFile, ReadingRules) {
        IndexKind::TrackIndex,
        "1\r\nTRACK001.MP3\r\n",
        {"TRACK001.MP3\r"}},
-      {"120-character line is split after 98",
+      {"120-character line is split after 99",
        IndexKind::Playlist,
        "2\n" + longName + "\nTRACK001.MP3\n",
-       {longName.substr(0, 98), longName.substr(98)}},
+       {longName.substr(0, 99), longName.substr(99)}},
       {"split line in a track index",
        IndexKind::TrackIndex,
        "2\n" + longName + "\n",
-       {longName.substr(0, 97), longName.substr(98)}},
+       {longName.substr(0, 98), longName.substr(99)}},
+      {"98-character name and its line feed are one line",
+       IndexKind::TrackIndex,
+       "2\n" + longName.substr(0, 98) + "\nTRACK001.MP3\n",
+       {longName.substr(0, 98), "TRACK001.MP3"}},
+      {"99-byte playlist entry is kept whole",
+       IndexKind::Playlist,
+       "2\n" + longName.substr(0, 99) + "\nTRACK001.MP3\n",
+       {longName.substr(0, 99), ""}},
       {"count larger than the lines", IndexKind::TrackIndex, "5\nTRACK001.MP3\n", {"TRACK001.MP3"}},
       {"count smaller than the lines", IndexKind::Playlist, "1\nA\nB\n", {"A"}},
       {"count 0", IndexKind::TrackIndex, "0\nTRACK001.MP3\n", {}},
@@ -134,6 +142,13 @@ TEST_F(PlayerDrive, AnyEntryTakesANumber) {
   fs::create_symlink(dir / "nowhere", dir / "MUSIC" / "TRACK003.MP3");
   touch("TRACK004.MP3.bak");
   EXPECT_EQ(nextTrack(), "TRACK004.MP3");
+}
+
+TEST_F(PlayerDrive, NamesAListStillHoldsAreTaken) {
+  touch("TRACK002.MP3");
+  EXPECT_EQ(device::FindFreeFileName(drive, device::kMusicFolder, device::kTrackPattern,
+                                     {"track001.mp3", "TRACK003.MP3"}),
+            "TRACK004.MP3");
 }
 
 TEST_F(PlayerDrive, MissingFolderStartsAtOne) {

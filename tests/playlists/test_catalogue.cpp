@@ -276,6 +276,25 @@ TEST(NewPlaylist, Cases) {
   }
 }
 
+// The root list names LIST001.PL, whose file has gone (its label stays): a
+// new playlist under that name would share one file with it.
+TEST(NewPlaylist, ListedNameWithoutItsFileIsNotReused) {
+  PlayerDrive player;
+  player.addPlaylist(1, "A");
+  player.addPlaylist(2, "B");
+  player.writeRootList({1, 2});
+  fs::remove(player.root() / "PLAYLIST" / "LIST001.PL");
+  playlists::Catalogue cat;
+  playlists::loadCatalogue(cat, player.drive());
+  ASSERT_EQ(cat.count(), 2);
+
+  EXPECT_EQ(playlists::newPlaylist(cat, player.drive(), "Rock", device::LabelFont{}),
+            playlists::NewResult::Created);
+  EXPECT_EQ(fileNames(cat), (std::vector<std::string>{"LIST001.PL", "LIST002.PL", "LIST003.PL"}));
+  EXPECT_FALSE(player.has("PLAYLIST/LIST001.PL"));
+  EXPECT_EQ(player.get("PLAYLIST/LIST003.PL"), "0\n");
+}
+
 TEST(NewPlaylist, NeverWritesThroughALinkedFolder) {
   PlayerDrive player;
   const fs::path elsewhere = player.outside() / "elsewhere";

@@ -60,6 +60,24 @@ TEST(WriteTracks, NumbersFillGapsInListOrder) {
   EXPECT_EQ(d.read("H2.PL"), "4\nTRACK001.MP3\nTRACK003.MP3\nTRACK002.MP3\nTRACK004.MP3\n");
 }
 
+// The index still names track001.mp3 though its file has gone: a new track
+// under that name would make the index name one file twice.
+TEST(WriteTracks, NameOfAStoredRowWithoutItsFileIsNotReused) {
+  PlayerDrive d;
+  d.put("MUSIC/TRACK002.MP3", "two");
+  d.put("H2.PL", "2\ntrack001.mp3\nTRACK002.MP3\n");
+  tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  tracks::appendRow(rows, row(d.source("new.mp3", "new bytes"), true));
+
+  const tracks::WriteReport report = tracks::writePendingTracks(rows, d.drive(), options());
+
+  EXPECT_EQ(report.written, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].caption, "TRACK003.MP3");
+  EXPECT_FALSE(d.has("MUSIC/TRACK001.MP3"));
+  EXPECT_EQ(d.read("H2.PL"), "3\ntrack001.mp3\nTRACK002.MP3\nTRACK003.MP3\n");
+}
+
 TEST(WriteTracks, IndexIsRewrittenWithNothingPending) {
   PlayerDrive d;
   d.put("H2.PL", "1\r\nTRACK001.MP3\r\n");
