@@ -208,7 +208,8 @@ bool WriteLabelFile(const std::filesystem::path& path, std::string_view text, co
   } else {
     record = encodePlaylistLabel(text, renderLabel(text, font));
   }
-  return platform::writeFileWhole(path, record);
+  // Under a temporary name: a failed rename of a playlist must not cost it the old label.
+  return platform::writeFileAtomic(path, record);
 }
 
 }  // namespace device

@@ -53,7 +53,7 @@ struct LabelRecord {
 // Builds, renders and writes a label record at the host path. An empty text
 // means a track label built from sub (with the label format); otherwise a
 // playlist label named text. True only when all 1024 bytes reached the file;
-// on failure no partial file is left.
+// on failure no partial file is left and a label already there stays as it was.
 [[nodiscard]] bool WriteLabelFile(const std::filesystem::path& path, std::string_view text,
                                   const SubItems& sub, std::string_view format,
                                   const LabelFont& font);

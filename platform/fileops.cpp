@@ -197,8 +197,12 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
 }
 
 std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxBytes) {
-  UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking open and a regular file only: a fifo or device node (on a
+  // drive, say) would otherwise hang the read.
+  UniqueFd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!in.valid()) return std::nullopt;
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string bytes;
   constexpr std::size_t kChunk = 64 * 1024;
   while (bytes.size() < maxBytes) {

@@ -49,7 +49,8 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes,
                                    std::string* why = nullptr);
 
-// At most maxBytes from the start of the file; nullopt when it does not open.
+// At most maxBytes from the start of the file; nullopt when it does not open
+// or is not a regular file (a folder, fifo or device).
 [[nodiscard]] std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxBytes);
 
 }  // namespace platform

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +325,41 @@ TEST(WriteLabelFile, TrackLabelUsesTheFormat) {
       sub, device::renderLabel(device::buildLabelText("%1 - %4", sub), device::LabelFont{}));
   EXPECT_EQ(record, expected);
   EXPECT_GT(byteAt(record, 4), 0U);
+}
+
+// Writes beyond a size fail (EFBIG) while it lives, as on a drive that fills or goes mid-write.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int);
+};
+
+TEST(WriteLabelFile, FailedRewriteKeepsTheOldLabel) {
+  testsupport::TempDir dir;
+  const auto path = dir / "LIST001.inf";
+  ASSERT_TRUE(device::WriteLabelFile(path, "Old name", {}, "%1 - %4", device::LabelFont{}));
+  const std::string old = testsupport::readFile(path);
+  {
+    const FileSizeLimit limit(100);
+    EXPECT_FALSE(device::WriteLabelFile(path, "New name", {}, "%1 - %4", device::LabelFont{}));
+  }
+  EXPECT_EQ(testsupport::readFile(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "a temporary file was left";
 }
 
 TEST(WriteLabelFile, FailureIsReportedAndLeavesNoFile) {

@@ -182,6 +182,10 @@ TEST(FileOps, ReadFileHead) {
   EXPECT_EQ(platform::readFileHead(dir / "f", 4), "0123");
   EXPECT_EQ(platform::readFileHead(dir / "f", 100), "0123456789");
   EXPECT_EQ(platform::readFileHead(dir / "missing", 4), std::nullopt);
+  // A fifo has no writer here: reading it would wait for ever.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_EQ(platform::readFileHead(dir / "fifo", 4), std::nullopt);
+  EXPECT_EQ(platform::readFileHead(dir.path(), 4), std::nullopt);
 }
 
 TEST(FileOps, DirectoriesAndRemoval) {
