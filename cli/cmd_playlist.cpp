@@ -146,8 +146,9 @@ int reportWritten(bool written, const char* what) {
   return kFailed;
 }
 
+// The window's label font from the settings, as New and Replace there use it.
 device::LabelFont labelFont(const Words& w) {
-  device::LabelFont font;
+  device::LabelFont font = cli::labelSettings().font;
   if (w.font) font.face = *w.font;
   return font;
 }

@@ -13,13 +13,11 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "device/indexfile.h"
-#include "device/labelrenderer.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
-#include "platform/inifile.h"
 #include "tracks/capacity.h"
 #include "tracks/pending.h"
 #include "tracks/trackkill.h"
@@ -32,7 +30,6 @@ namespace {
 constexpr char kAddUsage[] =
     "usage: trackdeck-cli add [--format F] [--font FACE] DRIVE FILE|LIST.m3u...\n";
 constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
-constexpr char kSettingsName[] = "trackdeck.INI";
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 int fail(const char* command, const std::string& message) {
@@ -72,28 +69,8 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
   return {};
 }
 
-// The window's settings file: beside the executable, else in the user's
-// configuration folder; empty when neither exists.
-fs::path settingsPath() {
-  const fs::path beside = platform::executablePath().parent_path() / kSettingsName;
-  if (platform::fileExists(beside)) return beside;
-  const fs::path config = platform::DriveTable::drivesFolder().parent_path() / kSettingsName;
-  if (platform::fileExists(config)) return config;
-  return {};
-}
-
 tracks::WriteOptions writeOptions(const AddArgs& args) {
-  tracks::WriteOptions options;
-  if (const fs::path path = settingsPath(); !path.empty()) {
-    const platform::IniFile ini(path);
-    options.format = ini.readString("Label", "Format", options.format);
-    const std::string face = ini.readString("Font", "Name", "");
-    if (!face.empty()) options.font.face = platform::cp932ToUtf8(face);
-    options.font.bold = ini.readBool("Font", "Bold", false);
-    options.font.italic = ini.readBool("Font", "Italic", false);
-    options.font.underline = ini.readBool("Font", "Underline", false);
-    options.font.strikeOut = ini.readBool("Font", "StrikeOut", false);
-  }
+  tracks::WriteOptions options = cli::labelSettings();
   if (args.format) options.format = platform::utf8ToCp932(*args.format);
   if (args.font) options.font.face = *args.font;
   return options;
@@ -235,7 +212,6 @@ int cli::runAdd(const Args& args) {
   }
   if (added == 0) return fail("add", "the lists name no file that exists");
   if (const int status = checkCapacity(*drive, *rows); status != 0) return status;
-  device::registerFontSubstitutes();
   return writeAndReport(*rows, *drive, writeOptions(parsed));
 }
 

@@ -1,15 +1,21 @@
-// The DRIVE argument of the commands.
+// The DRIVE argument of the commands, and the window's label settings.
 #include "cli/driveargs.h"
 
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "device/labelrenderer.h"
+#include "platform/codepage.h"
 #include "platform/drivetable.h"
+#include "platform/fileops.h"
+#include "platform/inifile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kSettingsName[] = "trackdeck.INI";
 
 // The letter of "e", "e:", "e:\" or "e:/"; 0 for any other text.
 char letterOf(const std::string& arg) {
@@ -44,6 +50,16 @@ char letterForFolder(const platform::DriveTable& table, const fs::path& folder) 
   return 'z';
 }
 
+// The window's settings file: beside the executable, else in the user's
+// configuration folder; empty when neither exists.
+fs::path settingsPath() {
+  const fs::path beside = platform::executablePath().parent_path() / kSettingsName;
+  if (platform::fileExists(beside)) return beside;
+  const fs::path config = platform::DriveTable::drivesFolder().parent_path() / kSettingsName;
+  if (platform::fileExists(config)) return config;
+  return {};
+}
+
 }  // namespace
 
 std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
@@ -60,4 +76,20 @@ std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
   const fs::path folder = absoluteFolder(arg);
   if (folder.empty()) return std::nullopt;
   return platform::Drive(letterForFolder(table, folder), folder);
+}
+
+tracks::WriteOptions cli::labelSettings() {
+  device::registerFontSubstitutes();
+  tracks::WriteOptions options;
+  const fs::path path = settingsPath();
+  if (path.empty()) return options;
+  const platform::IniFile ini(path);
+  options.format = ini.readString("Label", "Format", options.format);
+  const std::string face = ini.readString("Font", "Name", "");
+  if (!face.empty()) options.font.face = platform::cp932ToUtf8(face);
+  options.font.bold = ini.readBool("Font", "Bold", false);
+  options.font.italic = ini.readBool("Font", "Italic", false);
+  options.font.underline = ini.readBool("Font", "Underline", false);
+  options.font.strikeOut = ini.readBool("Font", "StrikeOut", false);
+  return options;
 }

@@ -1,10 +1,11 @@
-// The DRIVE argument of the commands: a drive letter of the table or a folder.
+// The DRIVE argument of the commands, and the window's label settings they share.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/drive.h"
+#include "tracks/trackwriter.h"
 
 namespace cli {
 
@@ -12,5 +13,11 @@ namespace cli {
 // anything else, and a bare letter the table lacks, is taken as the player's
 // folder when it exists. nullopt for an unknown letter or a missing folder.
 [[nodiscard]] std::optional<platform::Drive> parseDriveArg(const std::string& arg);
+
+// The label format and font of the window's settings file (beside the
+// executable, else in the user's configuration folder); the defaults without
+// one. The default face's stand-in is registered too, so labels written here
+// match the window's.
+[[nodiscard]] tracks::WriteOptions labelSettings();
 
 }  // namespace cli

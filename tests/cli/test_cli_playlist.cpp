@@ -47,6 +47,15 @@ class PlayerFolder {
     return count;
   }
   Result run(const std::vector<std::string>& args) const { return runCli(args, tmp_); }
+  // The window's settings file in the user's configuration folder.
+  void settings(std::string_view ini) const {
+    testsupport::writeFile(tmp_ / "config" / "trackdeck" / "trackdeck.INI", ini);
+  }
+  // A file on the PC side.
+  [[nodiscard]] std::string source(const std::string& name, std::string_view bytes) const {
+    testsupport::writeFile(tmp_ / "pc" / name, bytes);
+    return (tmp_ / "pc" / name).string();
+  }
   // The "playlists" part of ls --json, as a fresh load reads it.
   std::string playlistsJson() const {
     const Result ls = run({"ls", "--json", drive()});
@@ -180,6 +189,24 @@ TEST(CliLs, ShowsTracksAndPlaylists) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("TRACK002.MP3"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Rock"), std::string::npos) << text.out;
+}
+
+// New renders the name in the settings' label font, as the window does: the
+// bitmap equals that of a track label of the same text written by add.
+TEST(CliPlaylist, NewUsesTheSettingsLabelFont) {
+  PlayerFolder player;
+  player.settings("[Label]\r\nFormat=Mix 1\r\n[Font]\r\nName=DejaVu Serif\r\nBold=1\r\n");
+  const Result made = player.run({"playlist", "new", player.drive(), "Mix 1"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Result added = player.run({"add", player.drive(), player.source("a.mp3", "a")});
+  ASSERT_EQ(added.status, 0) << added.err;
+  const std::string playlist = player.get("PLAYLIST/LIST001.inf");
+  const std::string track = player.get("INFO/TRACK003.MP3");
+  ASSERT_EQ(playlist.size(), 1024u);
+  ASSERT_EQ(track.size(), 1024u);
+  EXPECT_NE(playlist[4], '\0') << "the name is rendered";
+  EXPECT_EQ(playlist[4], track[4]) << "the label widths differ";
+  EXPECT_EQ(playlist.substr(512), track.substr(512)) << "the label bitmaps differ";
 }
 
 struct ErrorCase {
