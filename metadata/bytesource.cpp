@@ -18,7 +18,9 @@ bool MemorySource::readAt(std::int64_t pos, std::size_t count, std::string& out)
 }
 
 FileSource::FileSource(const std::filesystem::path& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe put where a file was expected cannot
+  // hang the open; it is turned away as no regular file just below.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) return;
   struct stat st {};
   // A folder or device is no file to analyse.

@@ -294,7 +294,11 @@ bool TID3v2::RemoveFromFile(const std::filesystem::path& path) {
     FileSource src(path);
     if (!src.isOpen() || !readHeader(src, present) || !present.isID3()) return false;
   }
-  return tagfile::rebuild(path, {}, present.TagSize());
+  // A size past the end gives no tag to cut: copying the whole file would
+  // remove nothing and still report success.
+  const std::int64_t tagSize = present.TagSize();
+  if (tagSize == 0) return false;
+  return tagfile::rebuild(path, {}, tagSize);
 }
 
 void TID3v2::FSetTitle(std::string_view value) { title_ = trim(value); }

@@ -2,6 +2,7 @@
 #include "metadata/id3v1.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -153,6 +154,9 @@ TEST(ID3v1, ReadingFiles) {
   TID3v1 tag;
   EXPECT_FALSE(tag.ReadFromFile(dir / "missing"));
   EXPECT_FALSE(tag.ReadFromFile(dir.path()));
+  // A named pipe with no writer: turned away at once, not waited on.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(tag.ReadFromFile(dir / "pipe"));
 }
 
 TEST(ID3v1, ReadResetsTheLastFile) {

@@ -354,8 +354,15 @@ TEST(ID3v2, Remove) {
   EXPECT_EQ(testsupport::readFile(tagged), audio);
   EXPECT_FALSE(tag.RemoveFromFile(plain));
   EXPECT_EQ(testsupport::readFile(plain), audio);
-  EXPECT_FALSE(fs::exists(dir / "tagged.mp3~"));
-  EXPECT_FALSE(fs::exists(dir / "plain.mp3~"));
+  // A tag claiming more than the file holds cannot be cut off: nothing is removed.
+  const fs::path past = dir / "past.mp3";
+  const std::string pastBytes = id3v2(3, std::string(9000, '\0')).substr(0, 100) + audio;
+  testsupport::writeFile(past, pastBytes);
+  EXPECT_FALSE(tag.RemoveFromFile(past));
+  EXPECT_EQ(testsupport::readFile(past), pastBytes);
+  for (const char* name : {"tagged.mp3~", "plain.mp3~", "past.mp3~"}) {
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
 }
 
 TEST(ID3v2, RebuildKeepsTheModeAndReplacesAStaleTempFile) {
