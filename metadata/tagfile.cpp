@@ -106,8 +106,12 @@ bool rebuild(const std::filesystem::path& path, std::string_view head, std::int6
 
   std::filesystem::path temp = path;
   temp += "~";
+  // A stale "~" entry goes first and the new one must be ours: opening an
+  // existing name could write through a link to some other file.
+  ::unlink(temp.c_str());
   // The old file's mode carries over, so the rename changes only the contents.
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                st.st_mode & 07777));
   if (!out.ok()) return false;
   const bool written =
       ::fchmod(out.get(), st.st_mode & 07777) == 0 && writeAll(out.get(), head, 0) &&

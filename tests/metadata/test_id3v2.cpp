@@ -379,6 +379,21 @@ TEST(ID3v2, RebuildKeepsTheModeAndReplacesAStaleTempFile) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
+TEST(ID3v2, RebuildNeverWritesThroughALinkedTempName) {
+  testsupport::TempDir dir;
+  const fs::path file = dir / "b.mp3";
+  testsupport::writeFile(file, "audio-bytes");
+  testsupport::writeFile(dir / "victim", "keep me");
+  fs::create_symlink(dir / "victim", dir / "b.mp3~");
+  TID3v2 tag;
+  tag.FSetTitle("T");
+  ASSERT_TRUE(tag.SaveToFile(file));
+  EXPECT_EQ(testsupport::readFile(dir / "victim"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(testsupport::readFile(file).substr(4096), "audio-bytes");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "b.mp3~")));
+}
+
 TEST(ID3v2, SettersTrimBothEnds) {
   TID3v2 tag;
   tag.FSetTitle("  Title \t");
