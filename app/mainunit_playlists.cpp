@@ -9,6 +9,16 @@
 #include "app/qtext.h"
 #include "playlists/playlistview.h"
 
+namespace {
+
+// The drive is full, read-only or gone; what it held before stays as it was.
+const QString kNotWritten = QStringLiteral(
+    "The playlists could not be written to the drive (full, read-only or removed?); the drive "
+    "keeps "
+    "what it held before.");
+
+}  // namespace
+
 void TMainForm::ShowCatalogue() {
   const QSignalBlocker block(PlayListListBox);
   PlayListListBox->clear();
@@ -44,39 +54,44 @@ void TMainForm::NewListButtonClick() {
         "No playlist number is free on the drive: LIST001.PL to LIST999.PL all exist."));
   }
   ShowCatalogue();
+  if (result == playlists::NewResult::WriteFailed) ShowMessage(kNotWritten);
 }
 
 void TMainForm::ReplaceListButtonClick() {
   SyncSelections();
   const int slot = Catalogue.selected;
   if (slot < 0) return;
-  (void)playlists::replaceName(Catalogue, DeviceDrive(), toCp932(ListNameEdit->text()),
-                               LabelFont());
+  const bool renamed =
+      playlists::replaceName(Catalogue, DeviceDrive(), toCp932(ListNameEdit->text()), LabelFont());
   Reflesh1Click();
   Catalogue.selected = slot;
   ShowCatalogue();
+  if (!renamed) ShowMessage(kNotWritten);
 }
 
 void TMainForm::KillButtonClick() {
   SyncSelections();
   if (Catalogue.selected < 0) return;
-  playlists::killPlaylist(Catalogue, DeviceDrive());
+  const bool written = playlists::killPlaylist(Catalogue, DeviceDrive());
   Catalogue.selected = -1;
   ShowCatalogue();
+  if (!written) ShowMessage(kNotWritten);
 }
 
 void TMainForm::UpButtonClick() {
   SyncSelections();
   if (!playlists::moveUp(Catalogue)) return;
-  (void)playlists::WriteRootList(Catalogue, DeviceDrive());
+  const bool written = playlists::WriteRootList(Catalogue, DeviceDrive());
   ShowCatalogue();
+  if (!written) ShowMessage(kNotWritten);
 }
 
 void TMainForm::DownButtonClick() {
   SyncSelections();
   if (!playlists::moveDown(Catalogue)) return;
-  (void)playlists::WriteRootList(Catalogue, DeviceDrive());
+  const bool written = playlists::WriteRootList(Catalogue, DeviceDrive());
   ShowCatalogue();
+  if (!written) ShowMessage(kNotWritten);
 }
 
 void TMainForm::WritePlaylistButtonClick() {
@@ -86,8 +101,9 @@ void TMainForm::WritePlaylistButtonClick() {
   UpButton->setEnabled(true);
   DownButton->setEnabled(true);
   KillButton->setEnabled(true);
-  (void)playlists::writePlaylists(Catalogue, Rows2, DeviceDrive());
+  const bool written = playlists::writePlaylists(Catalogue, Rows2, DeviceDrive());
   ShowLists();
+  if (!written) ShowMessage(kNotWritten);
 }
 
 void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Accept) {

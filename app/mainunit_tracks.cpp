@@ -147,13 +147,25 @@ void TMainForm::Kill1Click() {
   if (list == 0) return;
   SyncSelections();
   const platform::Drive drive = DeviceDrive();
-  [[maybe_unused]] const tracks::KillReport report =
+  const tracks::KillReport report =
       tracks::killSelected(list == 1 ? Rows1 : Rows2, drive, list == 1);
   ShowLists();
   if (list != 1) return;
+  QString problem;
+  if (!report.kept.empty()) {
+    problem =
+        QStringLiteral("These tracks could not be deleted from the drive and stay in the list:");
+    for (const std::string& caption : report.kept)
+      problem += QStringLiteral("\n  ") + fromCp932(caption);
+  }
   // An index that cannot be written keeps the old one, which names only what is stored or gone.
-  (void)tracks::WriteTrackIndex(drive, Rows1);
+  if (!tracks::WriteTrackIndex(drive, Rows1)) {
+    if (!problem.isEmpty()) problem += QStringLiteral("\n");
+    problem += QStringLiteral(
+        "The track index \\H2.PL could not be written; the drive keeps the old one.");
+  }
   UpdateCapacityGauge();
+  if (!problem.isEmpty()) ShowMessage(problem);
 }
 
 void TMainForm::Play1Click() {

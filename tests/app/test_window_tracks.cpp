@@ -148,6 +148,18 @@ class TestWindowTracks : public QObject {
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
   }
 
+  void killThatFailsSaysSoAndKeepsTheRow() {
+    Setup s;
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "1\nTRACK009.MP3\n";
+    s.form->Reflesh1->trigger();
+    s.form->ListView1->setFocus();
+    s.form->ListView1->selectAll();
+    s.form->Kill1->trigger();
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK009.MP3")});
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("TRACK009.MP3")));
+  }
+
   void hostileDriveTouchesNothingOutside() {
     Setup s;
     const fs::path victim = s.fx.root() / "victim.mp3";
