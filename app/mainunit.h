@@ -159,6 +159,10 @@ class TMainForm : public QMainWindow {
   void ShowCatalogue();
   void SyncSelections();
   void ShowMessage(const QString& text);
+  // UP and DOWN on the focused list, then the write in DirectWrite mode.
+  void MoveSelected(bool (*move)(tracks::Rows&));
+  // UP and DOWN of the catalogue, then the root list.
+  void MovePlaylist(bool (*move)(playlists::Catalogue&));
   // The list the Edit commands act on: 1, 2, or 0 when neither has the focus.
   [[nodiscard]] int FocusedList() const;
 

@@ -78,21 +78,17 @@ void TMainForm::KillButtonClick() {
   if (!written) ShowMessage(kNotWritten);
 }
 
-void TMainForm::UpButtonClick() {
+void TMainForm::MovePlaylist(bool (*move)(playlists::Catalogue&)) {
   SyncSelections();
-  if (!playlists::moveUp(Catalogue)) return;
+  if (!move(Catalogue)) return;
   const bool written = playlists::WriteRootList(Catalogue, DeviceDrive());
   ShowCatalogue();
   if (!written) ShowMessage(kNotWritten);
 }
 
-void TMainForm::DownButtonClick() {
-  SyncSelections();
-  if (!playlists::moveDown(Catalogue)) return;
-  const bool written = playlists::WriteRootList(Catalogue, DeviceDrive());
-  ShowCatalogue();
-  if (!written) ShowMessage(kNotWritten);
-}
+void TMainForm::UpButtonClick() { MovePlaylist(playlists::moveUp); }
+
+void TMainForm::DownButtonClick() { MovePlaylist(playlists::moveDown); }
 
 void TMainForm::WritePlaylistButtonClick() {
   SyncSelections();

@@ -118,29 +118,18 @@ int TMainForm::FocusedList() const {
   return 0;
 }
 
-void TMainForm::UP1Click() {
+void TMainForm::MoveSelected(bool (*move)(tracks::Rows&)) {
   const int list = FocusedList();
   if (list == 0) return;
   SyncSelections();
-  if (!tracks::moveSelectedUp(list == 1 ? Rows1 : Rows2)) {
-    ShowLists();
-    return;
-  }
+  const bool moved = move(list == 1 ? Rows1 : Rows2);
   ShowLists();
-  if (DirectWrite1->isChecked()) WriteButtonClick();
+  if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }
 
-void TMainForm::DOWN1Click() {
-  const int list = FocusedList();
-  if (list == 0) return;
-  SyncSelections();
-  if (!tracks::moveSelectedDown(list == 1 ? Rows1 : Rows2)) {
-    ShowLists();
-    return;
-  }
-  ShowLists();
-  if (DirectWrite1->isChecked()) WriteButtonClick();
-}
+void TMainForm::UP1Click() { MoveSelected(tracks::moveSelectedUp); }
+
+void TMainForm::DOWN1Click() { MoveSelected(tracks::moveSelectedDown); }
 
 void TMainForm::Kill1Click() {
   const int list = FocusedList();

@@ -38,18 +38,9 @@ void applyStream(SubItems& sub, const metadata::TMPEGaudio& audio, std::int64_t 
   sub[device::kSampleRate] = std::to_string(audio.FGetSampleRate());
 }
 
-void applyV1(SubItems& sub, const metadata::TID3v1& tag) {
-  if (!tag.HasTag()) return;
-  sub[device::kTitle] = tag.Title();
-  sub[device::kArtist] = tag.Artist();
-  sub[device::kAlbum] = tag.Album();
-  sub[device::kYear] = tag.Year();
-  sub[device::kGenre] = tag.Genre();
-  sub[device::kComment] = tag.Comment();
-  if (tag.Track() > 0) sub[device::kTrackNumber] = std::to_string(tag.Track());
-}
-
-void applyV2(SubItems& sub, const metadata::TID3v2& tag) {
+// Both tag kinds answer the same questions; a tag that exists replaces even with empty texts.
+template <typename Tag>
+void applyTag(SubItems& sub, const Tag& tag) {
   if (!tag.HasTag()) return;
   sub[device::kTitle] = tag.Title();
   sub[device::kArtist] = tag.Artist();
@@ -75,8 +66,8 @@ void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
 
   // Without a frame the analyser has dropped its tags; read them again.
   if (audio.FirstFrame().Present) {
-    applyV1(sub, audio.TagV1());
-    applyV2(sub, audio.TagV2());
+    applyTag(sub, audio.TagV1());
+    applyTag(sub, audio.TagV2());
     return;
   }
   metadata::TID3v1 v1;
@@ -84,8 +75,8 @@ void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
   // A failed read leaves HasTag false, which is all that matters here.
   static_cast<void>(v1.ReadFromSource(src));
   static_cast<void>(v2.ReadFromSource(src));
-  applyV1(sub, v1);
-  applyV2(sub, v2);
+  applyTag(sub, v1);
+  applyTag(sub, v2);
 }
 
 }  // namespace tracks
