@@ -1,8 +1,6 @@
 // trackdeck-cli info, run as a program on the fixtures and on files made here.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,40 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = testsupport::CliResult;
 
-std::string quote(const std::string& arg) {
-  std::string out = "'";
-  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-CliRun info(const std::vector<std::string>& args) {
-  const char* cli = std::getenv("TRACKDECK_CLI");
-  EXPECT_NE(cli, nullptr);
-  testsupport::TempDir dir;
-  std::string command = quote(cli ? cli : "trackdeck-cli") + " info";
-  for (const std::string& arg : args) command += " " + quote(arg);
-  command += " 2>" + quote((dir / "err").string());
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = testsupport::readFile(dir / "err");
-  return run;
+CliRun info(std::vector<std::string> args) {
+  testsupport::TempDir scratch;
+  args.insert(args.begin(), "info");
+  return testsupport::runCli(args, scratch.path());
 }
 
 fs::path fixture(const char* name) {

@@ -1,6 +1,5 @@
 // trackdeck-cli label, run as a program on label files made here byte by byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,35 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = testsupport::CliResult;
 
-std::string quoted(const std::string& arg) {
-  std::string q = "'";
-  for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-CliRun runCli(const std::vector<std::string>& args) {
-  const char* cli = std::getenv("TRACKDECK_CLI");
-  if (cli == nullptr) ADD_FAILURE() << "TRACKDECK_CLI is not set";
-  testsupport::TempDir dir;
-  std::string command = quoted(cli == nullptr ? "false" : cli) + " label";
-  for (const auto& arg : args) command += " " + quoted(arg);
-  command += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
-  const int raw = std::system(command.c_str());
-  CliRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = testsupport::readFile(dir / "out");
-  run.err = testsupport::readFile(dir / "err");
-  return run;
+CliRun runCli(std::vector<std::string> args) {
+  testsupport::TempDir scratch;
+  args.insert(args.begin(), "label");
+  return testsupport::runCli(args, scratch.path());
 }
 
 std::vector<std::string> lines(const std::string& text) {
