@@ -13,12 +13,13 @@
 #include "cli/json.h"
 #include "device/labelfont.h"
 #include "device/subitems.h"
+#include "ops/playlistops.h"
+#include "ops/trackops.h"
+#include "ops/workspace.h"
+#include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
 #include "playlists/catalogue.h"
-#include "playlists/playlistview.h"
-#include "tracks/trackkill.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackrow.h"
 
 namespace {
@@ -92,12 +93,15 @@ void printLsText(const tracks::Rows& rows, const playlists::Catalogue& cat) {
 struct Words {
   std::vector<std::string> words;
   std::optional<std::string> font;
+  bool init = false;
 };
 
 std::optional<Words> splitOptions(const cli::Args& args) {
   Words out;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--font") {
+    if (args[i] == "--init") {
+      out.init = true;
+    } else if (args[i] == "--font") {
       if (i + 1 == args.size()) return std::nullopt;
       out.font = args[++i];
     } else {
@@ -114,35 +118,32 @@ std::optional<int> parsePositive(const std::string& text) {
   return value;
 }
 
-// A loaded drive with catalogue row N (from 1) selected.
-struct Session {
-  platform::Drive drive;
-  playlists::Catalogue cat;
-  tracks::Rows view;
-};
-
-std::optional<Session> openSession(const std::string& driveArg) {
+// The drive, locked and read for a playlist command.
+std::optional<ops::Workspace> openSession(const std::string& driveArg, bool init = false) {
   auto drive = openDrive(driveArg);
   if (!drive) return std::nullopt;
-  Session s{*drive, {}, {}};
-  playlists::loadCatalogue(s.cat, s.drive);
-  return s;
+  std::string why;
+  auto ws = ops::lockAndLoad(*drive, init, why);
+  if (!ws) {
+    if (why == ops::kNoLayout) why += "; give --init to make it a player's drive";
+    std::fprintf(stderr, "trackdeck-cli: %s\n", why.c_str());
+  }
+  return ws;
 }
 
-std::optional<int> slotOf(const Session& s, const std::string& text) {
+std::optional<int> slotOf(const ops::Workspace& s, const std::string& text) {
   const auto n = parsePositive(text);
-  if (!n || *n > s.cat.count()) {
+  if (!n || *n > s.catalogue.count()) {
     std::fprintf(stderr, "trackdeck-cli: no playlist %s on the drive (it holds %d)\n", text.c_str(),
-                 s.cat.count());
+                 s.catalogue.count());
     return std::nullopt;
   }
   return *n - 1;
 }
 
-int reportWritten(bool written, const char* what) {
-  if (written) return 0;
-  std::fprintf(stderr, "trackdeck-cli: could not write %s (drive full, read-only or gone?)\n",
-               what);
+int report(const ops::PlaylistResult& result) {
+  if (result.ok) return 0;
+  std::fprintf(stderr, "trackdeck-cli: %s\n", result.error.c_str());
   return kFailed;
 }
 
@@ -154,42 +155,28 @@ device::LabelFont labelFont(const Words& w) {
 }
 
 int playlistNew(const Words& w) {
-  if (w.words.size() != 3) return usageError("usage: playlist new DRIVE NAME");
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  if (w.words.size() != 3) return usageError("usage: playlist new [--init] DRIVE NAME");
   const std::string name = platform::utf8ToCp932(w.words[2]);
-  switch (playlists::newPlaylist(s->cat, s->drive, name, labelFont(w))) {
-    case playlists::NewResult::Created:
-      std::printf("%d\t%s\n", s->cat.count(),
-                  playlists::fileNameOf(s->cat.PlaylistPath[s->cat.count() - 1]).c_str());
-      return 0;
-    case playlists::NewResult::Full:
-      std::fprintf(stderr, "trackdeck-cli: the drive holds %d playlists already\n",
-                   playlists::MaxPlaylists);
-      return kFailed;
-    case playlists::NewResult::NoFreeNumber:
-      std::fputs("trackdeck-cli: no playlist number is free (LIST001.PL to LIST999.PL all exist)\n",
-                 stderr);
-      return kFailed;
-    case playlists::NewResult::EmptyName:
-      return usageError("the playlist name is empty");
-    case playlists::NewResult::WriteFailed:
-      break;
-  }
-  return reportWritten(false, "the new playlist");
+  if (name.empty()) return usageError("the playlist name is empty");
+  auto s = openSession(w.words[1], w.init);
+  if (!s) return kFailed;
+  if (const int status = report(ops::newPlaylist(*s, name, labelFont(w), w.init)); status != 0)
+    return status;
+  std::printf("%d\t%s\n", s->catalogue.count(),
+              playlists::fileNameOf(s->catalogue.PlaylistPath[s->catalogue.count() - 1]).c_str());
+  return 0;
 }
 
 int playlistRename(const Words& w) {
   if (w.words.size() != 4) return usageError("usage: playlist rename DRIVE N NAME");
+  const std::string name = platform::utf8ToCp932(w.words[3]);
+  if (name.empty()) return usageError("the playlist name is empty");
   auto s = openSession(w.words[1]);
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
-  const std::string name = platform::utf8ToCp932(w.words[3]);
-  if (name.empty()) return usageError("the playlist name is empty");
-  s->cat.selected = *slot;
-  return reportWritten(playlists::replaceName(s->cat, s->drive, name, labelFont(w)),
-                       "the playlist label");
+  s->catalogue.selected = *slot;
+  return report(ops::replacePlaylistName(*s, name, labelFont(w)));
 }
 
 int playlistRemove(const Words& w) {
@@ -198,8 +185,8 @@ int playlistRemove(const Words& w) {
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
-  s->cat.selected = *slot;
-  return reportWritten(playlists::killPlaylist(s->cat, s->drive), "the root list");
+  s->catalogue.selected = *slot;
+  return report(ops::killPlaylist(*s));
 }
 
 int playlistMove(const Words& w, bool up) {
@@ -208,18 +195,19 @@ int playlistMove(const Words& w, bool up) {
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
-  s->cat.selected = *slot;
-  if (!(up ? playlists::moveUp(s->cat) : playlists::moveDown(s->cat))) {
+  s->catalogue.selected = *slot;
+  const ops::PlaylistResult result = ops::movePlaylist(*s, up);
+  if (!result.ok && result.error.empty()) {
     std::fprintf(stderr, "trackdeck-cli: playlist %s is already the %s one\n", w.words[2].c_str(),
                  up ? "first" : "last");
     return kFailed;
   }
-  return reportWritten(playlists::WriteRootList(s->cat, s->drive), "the root list");
+  return report(result);
 }
 
 // The stored row of the track list named name, case aside, whose track is on the drive.
-const tracks::TrackRow* findStoredTrack(const tracks::Rows& rows, const platform::Drive& drive,
-                                        const std::string& name) {
+tracks::TrackRow* findStoredTrack(tracks::Rows& rows, const platform::Drive& drive,
+                                  const std::string& name) {
   const auto sameName = [&name](const tracks::TrackRow& row) {
     return std::equal(row.caption.begin(), row.caption.end(), name.begin(), name.end(),
                       [](char a, char b) {
@@ -239,22 +227,24 @@ int playlistAdd(const Words& w) {
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
-  const tracks::Rows stored = tracks::loadTrackIndex(s->drive);
-  tracks::Rows picked;
+  std::vector<tracks::TrackRow*> picked;
   for (std::size_t i = 3; i < w.words.size(); ++i) {
-    const tracks::TrackRow* row = findStoredTrack(stored, s->drive, w.words[i]);
+    tracks::TrackRow* row = findStoredTrack(s->tracks, s->drive, w.words[i]);
     if (row == nullptr) {
       std::fprintf(stderr, "trackdeck-cli: %s is not a stored track of the drive\n",
                    w.words[i].c_str());
       return kFailed;
     }
-    picked.push_back(*row);
-    picked.back().selected = true;
+    picked.push_back(row);
   }
-  playlists::selectPlaylist(s->cat, s->view, *slot, s->drive);
+  ops::selectPlaylist(*s, *slot);
   // One drop per name keeps the order given and lets a track appear twice.
-  for (const tracks::TrackRow& row : picked) (void)playlists::dropRows(s->view, {row});
-  return reportWritten(playlists::writePlaylists(s->cat, s->view, s->drive), "the playlists");
+  for (tracks::TrackRow* row : picked) {
+    row->selected = true;
+    (void)ops::dropOnView(*s, true);
+    row->selected = false;
+  }
+  return report(ops::writePlaylists(*s));
 }
 
 int playlistDrop(const Words& w) {
@@ -263,7 +253,7 @@ int playlistDrop(const Words& w) {
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
-  playlists::selectPlaylist(s->cat, s->view, *slot, s->drive);
+  ops::selectPlaylist(*s, *slot);
   for (std::size_t i = 3; i < w.words.size(); ++i) {
     const auto position = parsePositive(w.words[i]);
     if (!position || *position > static_cast<int>(s->view.size())) {
@@ -274,8 +264,8 @@ int playlistDrop(const Words& w) {
     s->view[static_cast<std::size_t>(*position - 1)].selected = true;
   }
   // Kill on the view: the rows go, no file of the drive is touched.
-  (void)tracks::killSelected(s->view, s->drive, false);
-  return reportWritten(playlists::writePlaylists(s->cat, s->view, s->drive), "the playlists");
+  (void)ops::killSelected(*s, false);
+  return report(ops::writePlaylists(*s));
 }
 
 }  // namespace
@@ -292,14 +282,14 @@ int cli::runLs(const Args& args) {
   if (words.size() != 1) return usageError("usage: ls [--json] DRIVE");
   const auto drive = openDrive(words[0]);
   if (!drive) return kFailed;
-  const tracks::Rows rows = tracks::loadTrackIndex(*drive);
-  playlists::Catalogue cat;
-  playlists::loadCatalogue(cat, *drive);
+  const ops::Workspace ws = ops::loadWorkspace(*drive);
   if (json)
-    std::fputs(lsJson(rows, cat).c_str(), stdout);
+    std::fputs(lsJson(ws.tracks, ws.catalogue).c_str(), stdout);
   else
-    printLsText(rows, cat);
-  return 0;
+    printLsText(ws.tracks, ws.catalogue);
+  if (ws.unreadable.empty()) return 0;
+  std::fprintf(stderr, "trackdeck-cli: %s\n", ws.unreadable.c_str());
+  return kFailed;
 }
 
 int cli::runPlaylist(const Args& args) {

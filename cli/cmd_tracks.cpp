@@ -13,14 +13,14 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "device/indexfile.h"
+#include "ops/trackops.h"
+#include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
 #include "tracks/capacity.h"
-#include "tracks/pending.h"
-#include "tracks/trackkill.h"
 #include "tracks/trackwriter.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kAddUsage[] =
-    "usage: trackdeck-cli add [--format F] [--font FACE] DRIVE FILE|LIST.m3u...\n";
+    "usage: trackdeck-cli add [--init] [--format F] [--font FACE] DRIVE FILE|LIST.m3u...\n";
 constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
@@ -47,6 +47,7 @@ struct AddArgs {
   std::vector<std::string> positional;  // DRIVE, then the files
   std::optional<std::string> format;
   std::optional<std::string> font;
+  bool init = false;
 };
 
 // An error text when the arguments make no command.
@@ -59,6 +60,8 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
     } else if (options && (arg == "--format" || arg == "--font")) {
       if (i + 1 >= args.size()) return arg + " needs a value";
       (arg == "--format" ? out.format : out.font) = args[++i];
+    } else if (options && arg == "--init") {
+      out.init = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -84,32 +87,11 @@ std::optional<platform::Drive> driveArg(const char* command, const std::string& 
   return drive;
 }
 
-// Empty when the tool may write to the drive, else why not.
-std::string writeProblem(const platform::Drive& drive) {
-  if (::access(drive.root().c_str(), W_OK) == 0) return {};
-  if (errno == EROFS) return "the drive " + drive.root().string() + " is read-only";
-  return "cannot write to the drive " + drive.root().string() + ": " + std::strerror(errno);
-}
-
-// The stored rows as the track index names them; their columns are not
-// needed to rewrite it. nullopt when an index exists but cannot be read:
-// rewriting it then would drop every stored track.
-std::optional<tracks::Rows> storedRows(const platform::Drive& drive) {
-  bool opened = false;
-  const auto names =
-      device::readIndexFile(drive, device::kTrackIndexPath, device::IndexKind::TrackIndex, &opened);
-  if (!opened) {
-    const auto path = drive.resolve(device::kTrackIndexPath);
-    if (!path || platform::entryExists(*path)) return std::nullopt;
-  }
-  tracks::Rows rows;
-  for (const std::string& name : names) {
-    tracks::TrackRow row;
-    row.caption = name;
-    row.sub[device::kStatus] = device::kStoredMarker;
-    rows.push_back(std::move(row));
-  }
-  return rows;
+// The reason an operation gave, with what the user can do about it.
+int refused(const char* command, const std::string& why) {
+  if (why == ops::kNoLayout)
+    return fail(command, why + "; give --init to make it a player's drive");
+  return fail(command, why);
 }
 
 // The first missing FILE or unreadable list; empty when all are there.
@@ -156,20 +138,20 @@ int checkCapacity(const platform::Drive& drive, const tracks::Rows& rows) {
                          std::to_string(capacity.free) + " are free");
 }
 
-int writeAndReport(tracks::Rows& rows, const platform::Drive& drive,
-                   const tracks::WriteOptions& options) {
+int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool init) {
   std::vector<std::pair<std::size_t, std::string>> sources;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].pending()) sources.emplace_back(i, rows[i].caption);
+  for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
+    if (ws.tracks[i].pending()) sources.emplace_back(i, ws.tracks[i].caption);
   }
   tracks::WriteReport report;
   {
     ProgressLine progress;
-    report = tracks::writePendingTracks(rows, drive, options, progress.callback());
+    report = ops::writeTracks(ws, options, progress.callback(), init);
   }
   for (const auto& [index, source] : sources) {
-    if (!rows[index].pending()) {
-      std::printf("%s <- %s\n", rows[index].caption.c_str(), source.c_str());
+    if (index < ws.tracks.size() && !ws.tracks[index].pending() &&
+        ws.tracks[index].caption != source) {
+      std::printf("%s <- %s\n", ws.tracks[index].caption.c_str(), source.c_str());
     }
   }
   const std::string message = report.message();
@@ -200,43 +182,40 @@ int cli::runAdd(const Args& args) {
   if (const std::string missing = missingFile(files); !missing.empty()) {
     return fail("add", "no such file: " + missing);
   }
-  if (const std::string problem = writeProblem(*drive); !problem.empty()) {
-    return fail("add", problem);
+  std::string why;
+  auto ws = ops::lockAndLoad(*drive, parsed.init, why);
+  if (!ws) return refused("add", why);
+  if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
+  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false));
+  if (const std::string message = added.message(); !message.empty()) {
+    std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   }
-  auto rows = storedRows(*drive);
-  if (!rows) return fail("add", "the drive's track index H2.PL cannot be read");
-  int added = 0;
-  for (const std::string& candidate :
-       tracks::expandDroppedNames(files, platform::DriveTable::load(false))) {
-    if (tracks::AddPendingTrack(*rows, candidate)) ++added;
+  if (added.added == 0) {
+    return fail("add", added.refused.empty() ? "the lists name no file that exists"
+                                             : "no file was left to write");
   }
-  if (added == 0) return fail("add", "the lists name no file that exists");
-  if (const int status = checkCapacity(*drive, *rows); status != 0) return status;
-  return writeAndReport(*rows, *drive, writeOptions(parsed));
+  if (const int status = checkCapacity(*drive, ws->tracks); status != 0) return status;
+  const int status = writeAndReport(*ws, writeOptions(parsed), parsed.init);
+  return added.refused.empty() ? status : 1;
 }
 
 int cli::runRm(const Args& args) {
   if (args.size() < 2) return usage(kRmUsage, "rm needs a DRIVE and at least one NAME");
   const auto drive = driveArg("rm", args.front());
   if (!drive) return 1;
-  auto rows = storedRows(*drive);
-  if (!rows) return fail("rm", "the drive's track index H2.PL cannot be read");
+  std::string why;
+  auto ws = ops::lockAndLoad(*drive, false, why);
+  if (!ws) return refused("rm", why);
+  if (!ws->unreadable.empty()) return fail("rm", ws->unreadable);
   for (auto name = args.begin() + 1; name != args.end(); ++name) {
     const std::string stored = platform::utf8ToCp932(*name);
     bool found = false;
-    for (tracks::TrackRow& row : *rows) {
+    for (tracks::TrackRow& row : ws->tracks) {
       if (sameName(row.caption, stored)) row.selected = found = true;
     }
     if (!found) return fail("rm", "no stored track named " + *name + " on the drive");
   }
-  const tracks::KillReport report = tracks::killSelected(*rows, *drive, true);
-  int status = 0;
-  if (report.removed > 0 && !tracks::WriteTrackIndex(*drive, *rows)) {
-    status = fail("rm", "the track index H2.PL could not be written to the drive");
-  }
-  for (const std::string& name : report.kept) {
-    status = fail("rm", "could not delete " + platform::cp932ToUtf8(name) +
-                            " (missing, write-protected or on a read-only drive)");
-  }
-  return status;
+  const ops::KillReport report = ops::killSelected(*ws, true);
+  if (const std::string message = report.message(); !message.empty()) return fail("rm", message);
+  return 0;
 }

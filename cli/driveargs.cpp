@@ -6,16 +6,12 @@
 #include <system_error>
 
 #include "device/labelrenderer.h"
-#include "platform/codepage.h"
+#include "ops/settings.h"
 #include "platform/drivetable.h"
-#include "platform/fileops.h"
-#include "platform/inifile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kSettingsName[] = "trackdeck.INI";
 
 // The letter of "e", "e:", "e:\" or "e:/"; 0 for any other text.
 char letterOf(const std::string& arg) {
@@ -50,16 +46,6 @@ char letterForFolder(const platform::DriveTable& table, const fs::path& folder) 
   return 'z';
 }
 
-// The window's settings file: beside the executable, else in the user's
-// configuration folder; empty when neither exists.
-fs::path settingsPath() {
-  const fs::path beside = platform::executablePath().parent_path() / kSettingsName;
-  if (platform::fileExists(beside)) return beside;
-  const fs::path config = platform::DriveTable::drivesFolder().parent_path() / kSettingsName;
-  if (platform::fileExists(config)) return config;
-  return {};
-}
-
 }  // namespace
 
 std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
@@ -80,16 +66,8 @@ std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
 
 tracks::WriteOptions cli::labelSettings() {
   device::registerFontSubstitutes();
-  tracks::WriteOptions options;
-  const fs::path path = settingsPath();
-  if (path.empty()) return options;
-  const platform::IniFile ini(path);
-  options.format = ini.readString("Label", "Format", options.format);
-  const std::string face = ini.readString("Font", "Name", "");
-  if (!face.empty()) options.font.face = platform::cp932ToUtf8(face);
-  options.font.bold = ini.readBool("Font", "Bold", false);
-  options.font.italic = ini.readBool("Font", "Italic", false);
-  options.font.underline = ini.readBool("Font", "Underline", false);
-  options.font.strikeOut = ini.readBool("Font", "StrikeOut", false);
-  return options;
+  const fs::path path =
+      ops::existingSettingsPath(ops::windowExecutableFor(platform::executablePath()));
+  const ops::Settings settings = path.empty() ? ops::Settings{} : ops::loadSettings(path);
+  return {settings.labelFormat, settings.labelFont()};
 }

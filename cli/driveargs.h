@@ -14,10 +14,10 @@ namespace cli {
 // folder when it exists. nullopt for an unknown letter or a missing folder.
 [[nodiscard]] std::optional<platform::Drive> parseDriveArg(const std::string& arg);
 
-// The label format and font of the window's settings file (beside the
-// executable, else in the user's configuration folder); the defaults without
-// one. The default face's stand-in is registered too, so labels written here
-// match the window's.
+// The label format and font of the window's settings file (where the window
+// finds it: beside the window program, else in the user's configuration
+// folder); the defaults without one. The default face's stand-in is registered too, so labels
+// written here match the window's.
 [[nodiscard]] tracks::WriteOptions labelSettings();
 
 }  // namespace cli

@@ -18,8 +18,10 @@ namespace {
 // At most 99 bytes a read, the line feed included when it fits: a name of 98
 // characters and its line feed come whole, a longer line is split after 99.
 constexpr std::size_t kLineChars = 99;
-// Index files are a few hundred bytes; this bounds what a hostile drive can make us hold.
-constexpr std::size_t kMaxIndexBytes = 4 << 20;
+// The count line and kMaxIndexRows lines of at most kLineChars bytes, rounded
+// up: nothing past them is ever decoded, so a hostile drive's huge file is not read.
+constexpr std::size_t kMaxIndexBytes = 128 << 10;
+static_assert(kMaxIndexBytes >= (kMaxIndexRows + 1) * kLineChars);
 constexpr int kFirstNumber = 1;
 constexpr int kLastNumber = 999;
 constexpr std::string_view kNumberField = "%03d";
@@ -133,7 +135,8 @@ std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind) {
   std::string_view line;
   if (!reader.next(line)) return {};
   if (kind == IndexKind::RootList) line = line.substr(0, line.find(','));
-  const int count = parseCount(line);
+  // Capped before the loop so a count of two billion costs no more than 999.
+  const int count = std::min(parseCount(line), kMaxIndexRows);
   std::vector<std::string> names;
   // The count is only a promise: a file that ends early ends the list.
   for (int i = 0; i < count && reader.next(line); ++i) names.push_back(nameOfLine(line, kind));

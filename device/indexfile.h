@@ -20,6 +20,8 @@ inline constexpr char kPlaylistFolder[] = ":\\PLAYLIST\\";
 inline constexpr char kTrackPattern[] = "%sTRACK%03d.MP3";
 inline constexpr char kPlaylistPattern[] = "%sLIST%03d.PL";
 inline constexpr char kNoFreeName[] = "dameda";
+// The most lines the player reads from an index file, whatever its count says.
+inline constexpr int kMaxIndexRows = 999;
 
 // "N\n" then one "name\n" per name.
 [[nodiscard]] std::string encodeTrackIndex(const std::vector<std::string>& names);
@@ -34,7 +36,8 @@ enum class IndexKind {
 };
 
 // Lines are read at most 99 bytes at a time (a longer line goes on as the
-// next one), the count as a C decimal integer. A file that ends before its count stops there.
+// next one), the count as a C decimal integer, and at most kMaxIndexRows of
+// them whatever the count. A file that ends before its count stops there.
 [[nodiscard]] std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind);
 
 // Lowest free name of the pattern in the folder (":\MUSIC\" or ":\PLAYLIST\"),

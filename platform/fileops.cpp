@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,58 @@ bool writeFileWhole(const fs::path& path, std::string_view bytes, std::string* w
   (void)out.close();
   ::unlink(path.c_str());
   return false;
+}
+
+bool renameNoReplace(const fs::path& from, const fs::path& to, std::string* why) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(why, "rename");
+  if (entryExists(to)) return fail(why, "rename", EEXIST);
+  return ::rename(from.c_str(), to.c_str()) == 0 || fail(why, "rename");
+}
+
+bool createFileExclusive(const fs::path& path, std::string_view bytes, std::string* why) {
+  UniqueFd out(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPlainMode));
+  if (!out.valid()) return fail(why, "create");
+  bool ok = writeAll(out.get(), bytes) || fail(why, "write");
+  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
+  ok = ok && (out.close() || fail(why, "close"));
+  if (ok) return true;
+  const int error = errno;
+  (void)out.close();
+  ::unlink(path.c_str());
+  errno = error;
+  return false;
+}
+
+bool copyToNewFile(const fs::path& src, const fs::path& dst, const CopyProgress& progress,
+                   std::string* why) {
+  std::string temp = (dst.parent_path() / ("." + dst.filename().string() + ".tmp-XXXXXX")).string();
+  {
+    UniqueFd reserve(::mkstemp(temp.data()));
+    if (!reserve.valid()) return fail(why, "create temporary");
+  }
+  if (!copyFile(src, temp, progress, why)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (renameNoReplace(temp, dst, why)) return true;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  errno = error;
+  return false;
+}
+
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view kMark = ".tmp-";
+  constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
+  if (name.size() < 1 + kMark.size() + kSuffix || name.front() != '.') return false;
+  return name.substr(name.size() - kSuffix - kMark.size(), kMark.size()) == kMark;
+}
+
+bool syncFileSystem(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return fd.valid() && ::syncfs(fd.get()) == 0;
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, std::string* why) {

@@ -49,6 +49,31 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes,
                                    std::string* why = nullptr);
 
+// Renames from over nothing: false with EEXIST in errno when to exists, so a
+// stored file is never replaced. File systems without the no-replace flag
+// get a check and a plain rename (the caller holds the drive's lock).
+[[nodiscard]] bool renameNoReplace(const fs::path& from, const fs::path& to,
+                                   std::string* why = nullptr);
+
+// Creates the file, which must not exist (O_EXCL), writes the bytes and
+// flushes them. False, with no file left, on failure; EEXIST in errno when
+// the name was taken.
+[[nodiscard]] bool createFileExclusive(const fs::path& path, std::string_view bytes,
+                                       std::string* why = nullptr);
+
+// Copies src into a hidden temporary file beside dst, flushes it and renames
+// it to dst without replacing anything. On failure no file is left; EEXIST in
+// errno when dst was taken meanwhile (the caller may pick another name).
+[[nodiscard]] bool copyToNewFile(const fs::path& src, const fs::path& dst,
+                                 const CopyProgress& progress = {}, std::string* why = nullptr);
+
+// True for the name of a temporary file this tool leaves when it is killed
+// mid-write (".NAME.tmp-XXXXXX").
+[[nodiscard]] bool isTemporaryName(std::string_view name);
+
+// Flushes the whole file system that holds the path (one call for a batch of files).
+bool syncFileSystem(const fs::path& path);
+
 // At most maxBytes from the start of the file; nullopt when it does not open
 // or is not a regular file (a folder, fifo or device).
 [[nodiscard]] std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxBytes);

@@ -2,6 +2,7 @@
 #include "playlists/catalogue.h"
 
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@
 namespace playlists {
 
 namespace {
+
+constexpr int kNameAttempts = 20;
 
 std::string playlistDevicePath(const platform::Drive& drive, std::string_view fileName) {
   std::string path(1, drive.letter());
@@ -87,10 +90,15 @@ std::optional<std::filesystem::path> trackFileOf(const platform::Drive& drive,
 }
 
 void loadCatalogue(Catalogue& cat, const platform::Drive& drive) {
+  loadCatalogue(cat, drive,
+                device::readIndexFile(drive, device::kRootListPath, device::IndexKind::RootList),
+                nullptr);
+}
+
+void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
+                   const std::vector<std::string>& lines, PlaylistFiles* files) {
   // Entries of another drive or an earlier load must never reach this drive's files.
   cat = Catalogue{};
-  const auto lines =
-      device::readIndexFile(drive, device::kRootListPath, device::IndexKind::RootList);
   for (const std::string& line : lines) {
     if (cat.count() == MaxPlaylists) break;
     if (line.empty() || line[0] != '\\') continue;
@@ -99,19 +107,21 @@ void loadCatalogue(Catalogue& cat, const platform::Drive& drive) {
     if (!platform::isPlainName(fileName)) continue;
     const int slot = cat.count();
     cat.PlaylistPath[slot] = playlistDevicePath(drive, fileName);
-    LoadPlaylist(cat, slot, drive);
+    LoadPlaylist(cat, slot, drive, files != nullptr ? &(*files)[fileName] : nullptr);
     // Without its label the playlist still needs a row, or rows and slots part ways.
     cat.names.push_back(readLabelName(drive, cat.PlaylistPath[slot]).value_or(fileName));
   }
 }
 
-void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive) {
+void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
+                  std::vector<std::string>* raw) {
   if (slot < 0 || slot >= MaxPlaylists) return;
   const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
   if (!path) return;
   bool opened = false;
   const auto lines = device::readIndexFile(drive, *path, device::IndexKind::Playlist, &opened);
   if (!opened) return;
+  if (raw != nullptr) *raw = lines;
   auto& entries = cat.PlaylistEntries[slot];
   entries.clear();
   for (const std::string& entry : lines) {
@@ -141,18 +151,24 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
   std::vector<std::string> listed;  // a listed playlist whose file has gone keeps its number
   for (int slot = 0; slot < cat.count(); ++slot)
     listed.push_back(fileNameOf(cat.PlaylistPath[slot]));
-  const std::string fileName =
-      device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern, listed);
-  if (fileName == device::kNoFreeName) return NewResult::NoFreeNumber;
-
-  const std::string path = playlistDevicePath(drive, fileName);
-  const auto host = drive.resolve(path);
-  const auto labelHost = drive.resolve(labelPathOf(path));
-  if (!host || !labelHost) return NewResult::WriteFailed;
-  // Tracks may never have been written to this drive, so the folder may be missing.
-  (void)platform::forceDirectories(host->parent_path());  // a failure shows in the write
-  if (!platform::writeFileAtomic(*host, device::encodePlaylistFile({})))
-    return NewResult::WriteFailed;
+  std::string path;
+  std::optional<std::filesystem::path> host;
+  std::optional<std::filesystem::path> labelHost;
+  // Another program may take the number between the search and the create.
+  for (int attempt = 0;; ++attempt) {
+    const std::string fileName =
+        device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern, listed);
+    if (fileName == device::kNoFreeName) return NewResult::NoFreeNumber;
+    path = playlistDevicePath(drive, fileName);
+    host = drive.resolve(path);
+    labelHost = drive.resolve(labelPathOf(path));
+    if (!host || !labelHost) return NewResult::WriteFailed;
+    // Tracks may never have been written to this drive, so the folder may be missing.
+    (void)platform::forceDirectories(host->parent_path());  // a failure shows in the write
+    if (platform::createFileExclusive(*host, emptyPlaylistFile())) break;
+    if (errno != EEXIST || attempt >= kNameAttempts) return NewResult::WriteFailed;
+    listed.push_back(fileName);
+  }
   if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font)) {
     (void)platform::removeFile(*host);  // best effort; nothing names it
     return NewResult::WriteFailed;
@@ -173,6 +189,8 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
   cat = std::move(next);
   return NewResult::Created;
 }
+
+std::string emptyPlaylistFile() { return device::encodePlaylistFile({}); }
 
 bool replaceName(const Catalogue& cat, const platform::Drive& drive, const std::string& name,
                  const device::LabelFont& font) {

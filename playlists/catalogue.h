@@ -3,6 +3,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ struct Catalogue {
 [[nodiscard]] std::optional<std::filesystem::path> trackFileOf(const platform::Drive& drive,
                                                                const std::string& entry);
 
+// What the playlist files held when read, by file name as the root list gives
+// it: every entry, before entries of missing tracks are dropped.
+using PlaylistFiles = std::map<std::string, std::vector<std::string>>;
+
+// Rebuilds the catalogue from the root list's lines (as read from \ROOT.PL),
+// the playlist files and their labels; the files' own entries go to *files.
+void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
+                   const std::vector<std::string>& rootLines, PlaylistFiles* files);
+
 // Rebuilds the catalogue from \ROOT.PL, the playlist files and their labels.
 // Every slot is emptied first. A line that is not "\" and a plain name takes
 // no slot; a playlist whose label does not open shows its file name; lines
@@ -56,7 +66,9 @@ void loadCatalogue(Catalogue& cat, const platform::Drive& drive);
 // Reads PlaylistPath[slot] into PlaylistEntries[slot], keeping only plain
 // names of regular files in \MUSIC\. A file that does not open leaves the
 // entries as they were.
-void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive);
+// The entries as the file holds them go to *raw when given.
+void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
+                  std::vector<std::string>* raw = nullptr);
 
 // Rewrites \ROOT.PL from the catalogue (temporary name, then rename); false,
 // and the old root list kept, when it cannot be written.
@@ -74,8 +86,12 @@ enum class NewResult {
   WriteFailed,  // the drive refused a file: nothing is left behind, nothing changed
 };
 
+// The bytes of an empty playlist file.
+[[nodiscard]] std::string emptyPlaylistFile();
+
 // A new empty playlist named name at the end of the catalogue, under the
-// lowest free LISTnnn.PL. The new row is selected but not shown.
+// lowest free LISTnnn.PL, created only where no file is (a number taken
+// meanwhile moves on to the next). The new row is selected but not shown.
 [[nodiscard]] NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive,
                                     const std::string& name, const device::LabelFont& font);
 

@@ -127,19 +127,44 @@ void appendListCandidates(const std::string& listName, const platform::DriveTabl
       out.push_back(joinPath(driveFolder, line));
       continue;
     }
-    out.push_back(withDriveLetter(line, table));
-    out.push_back(joinPath(listFolder, line));
+    std::string here = withDriveLetter(line, table);
+    std::string underList = joinPath(listFolder, line);
+    std::error_code ec;
+    const bool sameFile = fs::equivalent(here, underList, ec) && !ec;
+    out.push_back(std::move(here));
+    if (!sameFile) out.push_back(std::move(underList));
   }
+}
+
+// A text, an image or a list named in a list would go to the player as a
+// track it cannot play: only what holds an MPEG audio frame goes in.
+std::string_view refusalOf(AudioFound found) {
+  switch (found) {
+    case AudioFound::Unreadable:
+      return "the file cannot be read";
+    case AudioFound::Empty:
+      return "the file is empty";
+    case AudioFound::NoFrame:
+      return "no MPEG audio frame was found in it";
+    case AudioFound::NoFile:
+    case AudioFound::Frame:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
 
-bool AddPendingTrack(Rows& rows, const std::string& hostPath) {
-  const fs::path path(hostPath);
-  if (!platform::fileExists(path)) return false;
+bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot) {
+  if (whyNot != nullptr) whyNot->clear();
   TrackRow row;
   row.caption = hostPath;
-  ReadTrackInfo(row.sub, path);
+  const AudioFound found = ReadTrackInfoFound(row.sub, fs::path(hostPath));
+  if (found == AudioFound::NoFile) return false;
+  if (found != AudioFound::Frame) {
+    if (whyNot != nullptr) *whyNot = refusalOf(found);
+    return false;
+  }
   row.sub[device::kStatus] = device::kPendingMarker;
   appendRow(rows, std::move(row));
   return true;

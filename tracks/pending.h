@@ -14,9 +14,13 @@ class DriveTable;
 namespace tracks {
 
 // Appends a pending row for the file at the host path (UTF-8) when it is a
-// regular file: caption = the path, sub-items from the file, key (row count) x 10.
-// The same file may be added any number of times. True when a row was added.
-bool AddPendingTrack(Rows& rows, const std::string& hostPath);
+// regular file holding MPEG audio (a frame found by the stream analysis,
+// whatever its extension): caption = the path, sub-items from the file, key
+// (row count) x 10. The same file may be added any number of times. True when
+// a row was added. False with *whyNot left empty when no regular file is
+// there (the silent skip); false with a plain reason in *whyNot when the file
+// exists but is refused (empty, unreadable, no audio frame).
+bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot = nullptr);
 
 // True when the name's extension, case aside, is ".M3U" (x.m3u8 is not a list).
 [[nodiscard]] bool isM3uList(std::string_view name);
@@ -24,7 +28,9 @@ bool AddPendingTrack(Rows& rows, const std::string& hostPath);
 // The dropped names in order, each M3U list replaced by the candidate paths of
 // its lines: a line starting with "\" or "/" is rooted at the folder of the
 // list's drive (or "/"); any other line gives two candidates, the line itself
-// (against the current folder) and the line under the list's folder. Either
+// (against the current folder) and the line under the list's folder, the
+// second left out when both are the same existing file (same device and
+// inode, as for a list run from its own folder). Either
 // separator is taken; a line that is not UTF-8 is read as CP932. A list that
 // does not open gives nothing. Candidates may name nothing: the caller adds
 // each with AddPendingTrack, which skips those.

@@ -54,13 +54,22 @@ void applyTag(SubItems& sub, const Tag& tag) {
 }  // namespace
 
 void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
-  if (!platform::fileExists(path)) return;
+  static_cast<void>(ReadTrackInfoFound(sub, path));  // only the sub-items are wanted here
+}
+
+AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path) {
+  if (!platform::fileExists(path)) return AudioFound::NoFile;
   // One open serves the analysis and both tags: this runs for every stored
   // track at each reload.
   metadata::FileSource src(path);
-  if (!src.isOpen()) return;
+  if (!src.isOpen()) return AudioFound::Unreadable;
   metadata::TMPEGaudio audio;
-  if (!audio.ReadFromSource(src)) return;
+  const bool analysed = audio.ReadFromSource(src);
+  // A frame found before a later read failed (a stream shorter than a block) still counts.
+  const AudioFound found = src.size() == 0              ? AudioFound::Empty
+                           : audio.FirstFrame().Present ? AudioFound::Frame
+                                                        : AudioFound::NoFrame;
+  if (!analysed) return found;
   applyStream(sub, audio, src.size());
   sub[device::kTitle] = titleFromName(path);
 
@@ -68,7 +77,7 @@ void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
   if (audio.FirstFrame().Present) {
     applyTag(sub, audio.TagV1());
     applyTag(sub, audio.TagV2());
-    return;
+    return found;
   }
   metadata::TID3v1 v1;
   metadata::TID3v2 v2;
@@ -77,6 +86,7 @@ void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
   static_cast<void>(v2.ReadFromSource(src));
   applyTag(sub, v1);
   applyTag(sub, v2);
+  return found;
 }
 
 }  // namespace tracks

@@ -12,4 +12,17 @@ namespace tracks {
 // stream analysis cannot read it.
 void ReadTrackInfo(device::SubItems& sub, const std::filesystem::path& path);
 
+enum class AudioFound {
+  NoFile,      // no regular file at the path
+  Unreadable,  // it does not open
+  Empty,       // zero bytes
+  NoFrame,     // the analysis found no MPEG audio frame
+  Frame,
+};
+
+// ReadTrackInfo, also saying what the analysis found: the same single open
+// and analysis serve both, so a file is not read twice to be judged.
+[[nodiscard]] AudioFound ReadTrackInfoFound(device::SubItems& sub,
+                                            const std::filesystem::path& path);
+
 }  // namespace tracks

@@ -1,10 +1,10 @@
 // Writing the track list to the device: pending tracks and the track index.
 #include "tracks/trackwriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +16,6 @@
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
-#include "platform/uniquefd.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +26,9 @@ namespace {
 constexpr std::string_view kDeviceFolders[] = {"\\INFO", "\\MUSIC", "\\PLAYLIST"};
 constexpr char kMusicPrefix[] = "\\MUSIC\\";
 constexpr char kInfoPrefix[] = "\\INFO\\";
-
-// Flushes a file or a folder (its entries) to the medium.
-bool syncPath(const fs::path& path) {
-  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.valid() && ::fsync(fd.get()) == 0;
-}
+// How long copied tracks may wait for the index to name them: a kill loses
+// at most this much work, and the index is not rewritten per track.
+constexpr std::chrono::milliseconds kBatchTime{1000};
 
 // Why nothing could be written into the folder, as the system words it.
 std::string folderProblem(const fs::path& folder, std::int64_t needed) {
@@ -73,35 +69,55 @@ std::optional<Folders> forceFolders(const platform::Drive& drive, std::string& w
 // every file of the attempt removed again.
 class RowWriter {
  public:
-  RowWriter(const platform::Drive& drive, const WriteOptions& options, const Folders& folders)
-      : drive_(drive), options_(options), folders_(folders) {}
+  RowWriter(const platform::Drive& drive, const WriteOptions& options, const Folders& folders,
+            const std::vector<std::string>& stored)
+      : drive_(drive), options_(options), folders_(folders), taken_(stored) {}
 
-  std::string write(TrackRow& row, const std::string& name, const platform::CopyProgress& onCopy) {
+  // Set when 1 to 999 are all taken: the row stays pending and the rest wait.
+  [[nodiscard]] bool full() const { return full_; }
+
+  std::string write(TrackRow& row, const platform::CopyProgress& onCopy) {
     const fs::path source(row.caption);
-    const auto label = drive_.resolve(kInfoPrefix + name);
-    const auto track = drive_.resolve(kMusicPrefix + name);
-    if (!label || !track) return "the drive's folders cannot be used";
-    if (!device::WriteLabelFile(*label, "", row.sub, options_.format, options_.font)) {
-      (void)platform::removeFile(*label);  // the writer leaves none; a stray one is ours
-      const std::string problem = folderProblem(folders_.info, device::kLabelRecordSize);
-      return "its label file could not be written" +
-             (problem.empty() ? std::string() : " (" + problem + ")");
+    // Another program may take the number between the search and the rename.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      const std::string name =
+          device::FindFreeFileName(drive_, device::kMusicFolder, device::kTrackPattern, taken_);
+      if (name == device::kNoFreeName) {
+        full_ = true;
+        return "no track number is free";
+      }
+      const auto label = drive_.resolve(kInfoPrefix + name);
+      const auto track = drive_.resolve(kMusicPrefix + name);
+      if (!label || !track) return "the drive's folders cannot be used";
+      std::string why;
+      if (!platform::copyToNewFile(source, *track, attempt == 0 ? onCopy : nullptr, &why)) {
+        if (errno == EEXIST) {
+          taken_.push_back(name);
+          continue;
+        }
+        return "the copy failed" + (why.empty() ? std::string() : " (" + why + ")");
+      }
+      if (!device::WriteLabelFile(*label, "", row.sub, options_.format, options_.font)) {
+        const std::string problem = folderProblem(folders_.info, device::kLabelRecordSize);
+        (void)platform::removeFile(*track);
+        return "its label file could not be written" +
+               (problem.empty() ? std::string() : " (" + problem + ")");
+      }
+      taken_.push_back(name);
+      row.sub[device::kStatus] = device::kStoredMarker;
+      row.caption = name;
+      return {};
     }
-    std::string why;
-    if (!platform::copyFile(source, *track, onCopy, &why) || !syncPath(*label)) {
-      (void)platform::removeFile(*track);
-      (void)platform::removeFile(*label);
-      return "the copy failed" + (why.empty() ? std::string() : " (" + why + ")");
-    }
-    row.sub[device::kStatus] = device::kStoredMarker;
-    row.caption = name;
-    return {};
+    return "no free track name could be taken";
   }
 
  private:
+  static constexpr int kNameAttempts = 20;
   const platform::Drive& drive_;
   const WriteOptions& options_;
   const Folders& folders_;
+  std::vector<std::string> taken_;
+  bool full_ = false;
 };
 
 std::vector<std::size_t> pendingRows(const Rows& rows) {
@@ -128,30 +144,34 @@ std::int64_t sourceBytes(const Rows& rows, const std::vector<std::size_t>& indic
   return total;
 }
 
+// The tracks written so far reach the medium, then the index names them.
+bool commitBatch(const Rows& rows, const platform::Drive& drive, const WriteGuard& guard,
+                 WriteReport& report) {
+  (void)platform::syncFileSystem(drive.root());  // a failure shows in the index write below
+  if (guard) report.stopReason = guard();
+  if (!report.stopReason.empty()) return false;
+  report.indexWritten = WriteTrackIndex(drive, rows);
+  return report.indexWritten;
+}
+
 void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform::Drive& drive,
-               const std::optional<Folders>& folders, const std::string& why,
-               const WriteOptions& options, const WriteProgress& progress, WriteReport& report) {
-  if (!folders) {
-    for (std::size_t i : todo) report.failures.push_back({rows[i].caption, why});
-    return;
-  }
+               const Folders& folders, const WriteOptions& options, const WriteProgress& progress,
+               const WriteGuard& guard, WriteReport& report) {
+  using Clock = std::chrono::steady_clock;
   const int count = static_cast<int>(todo.size());
   const std::int64_t total = sourceBytes(rows, todo);
   std::int64_t done = 0;
-  RowWriter writer(drive, options, *folders);
-  const std::vector<std::string> stored = storedNames(rows);
+  RowWriter writer(drive, options, folders, storedNames(rows));
   report.cancelled = progress && !progress(0, count, 0, total);
+  auto lastCommit = Clock::now();
+  bool uncommitted = false;
   for (int k = 0; k < count && !report.cancelled; ++k) {
+    if (guard) report.stopReason = guard();
+    if (!report.stopReason.empty()) return;
     TrackRow& row = rows[todo[static_cast<std::size_t>(k)]];
     if (!platform::fileExists(row.caption)) {
       report.failures.push_back({row.caption, "the file no longer exists"});
       continue;
-    }
-    const std::string name =
-        device::FindFreeFileName(drive, device::kMusicFolder, device::kTrackPattern, stored);
-    if (name == device::kNoFreeName) {
-      report.noFreeNumber = true;
-      break;
     }
     const std::int64_t size = platform::fileSize(row.caption).value_or(0);
     // A cancel asked for during a copy takes effect once this track is done.
@@ -161,20 +181,24 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
       return true;
     };
     const std::string source = row.caption;
-    const std::string failure = writer.write(row, name, onCopy);
+    const std::string failure = writer.write(row, onCopy);
+    if (writer.full()) {
+      report.noFreeNumber = true;
+      break;
+    }
     if (failure.empty()) {
       ++report.written;
+      uncommitted = true;
     } else {
       report.failures.push_back({source, failure});
     }
     done += size;
     report.cancelled = cancel || (progress && !progress(k + 1, count, done, total));
-  }
-  // The new names must be on the medium before the index names them.
-  if (report.written > 0) {
-    (void)syncPath(folders->music);
-    (void)syncPath(folders->info);
-    (void)syncPath(drive.root());
+    if (uncommitted && Clock::now() - lastCommit >= kBatchTime) {
+      if (!commitBatch(rows, drive, guard, report)) return;
+      uncommitted = false;
+      lastCommit = Clock::now();
+    }
   }
 }
 
@@ -189,14 +213,23 @@ bool WriteTrackIndex(const platform::Drive& drive, const Rows& trackList) {
 }
 
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
-                               const WriteOptions& options, const WriteProgress& progress) {
+                               const WriteOptions& options, const WriteProgress& progress,
+                               const WriteGuard& guard) {
   WriteReport report;
+  if (guard) report.stopReason = guard();
+  if (!report.stopReason.empty()) return report;
   const std::vector<std::size_t> todo = pendingRows(trackList);
   // The folders are made sure of on every write, even with nothing pending.
   std::string why;
   const auto folders = forceFolders(drive, why);
-  if (!todo.empty()) writeRows(trackList, todo, drive, folders, why, options, progress, report);
-  report.indexWritten = WriteTrackIndex(drive, trackList);
+  if (!todo.empty()) {
+    if (folders) {
+      writeRows(trackList, todo, drive, *folders, options, progress, guard, report);
+    } else {
+      for (std::size_t i : todo) report.failures.push_back({trackList[i].caption, why});
+    }
+  }
+  if (report.stopReason.empty()) (void)commitBatch(trackList, drive, guard, report);
   return report;
 }
 
@@ -213,7 +246,11 @@ std::string WriteReport::message() const {
         "The drive already holds 999 tracks (TRACK001.MP3 to TRACK999.MP3), the most the player "
         "can number; the remaining files were not written.\n";
   }
-  if (!indexWritten) text += "The track index H2.PL could not be written to the drive.\n";
+  if (!stopReason.empty()) {
+    text += "The write stopped: " + stopReason + ".\n";
+  } else if (!indexWritten) {
+    text += "The track index H2.PL could not be written to the drive.\n";
+  }
   return text;
 }
 

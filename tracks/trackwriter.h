@@ -35,6 +35,7 @@ struct WriteReport {
   bool noFreeNumber = false;  // TRACK001 to TRACK999 all taken; the rest stay pending
   bool cancelled = false;
   bool indexWritten = false;
+  std::string stopReason;  // the guard stopped the write
 
   // One plain UTF-8 text for the user: the files not written and why, a full
   // numbering, an index that could not be written. Empty when all went well
@@ -47,12 +48,21 @@ struct WriteReport {
 using WriteProgress =
     std::function<bool(int done, int count, std::int64_t bytesCopied, std::int64_t bytesTotal)>;
 
-// Writes every pending row in list order: the next free \MUSIC\TRACKnnn.MP3,
-// its label \INFO\TRACKnnn.MP3, then the flushed copy; only then is the row
-// stored under its device name. A row that fails keeps its caption, stays
-// pending and leaves no file behind. Then the folders are flushed and the
-// index is rewritten (even with nothing pending). Keys and order are untouched.
+// Checked before each track and each index commit: a non-empty reason stops
+// the write at once (the drive was pulled, say); it is reported as stopReason.
+using WriteGuard = std::function<std::string()>;
+
+// Writes every pending row in list order: a flushed copy under a hidden
+// temporary name, renamed to the next free \MUSIC\TRACKnnn.MP3 without
+// replacing anything (a name taken meanwhile moves on to the next number),
+// then its label \INFO\TRACKnnn.MP3; only then is the row stored under its
+// device name. A row that fails keeps its caption, stays pending and leaves no
+// file behind. The index is rewritten after each batch of about a second of
+// copying, once the batch is on the medium, so a kill loses at most the batch
+// in flight; and once at the end (even with nothing pending). Keys and order
+// are untouched.
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
-                               const WriteOptions& options, const WriteProgress& progress = {});
+                               const WriteOptions& options, const WriteProgress& progress = {},
+                               const WriteGuard& guard = {});
 
 }  // namespace tracks

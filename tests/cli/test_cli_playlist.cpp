@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
@@ -198,7 +199,8 @@ TEST(CliPlaylist, NewUsesTheSettingsLabelFont) {
   player.settings("[Label]\r\nFormat=Mix 1\r\n[Font]\r\nName=DejaVu Serif\r\nBold=1\r\n");
   const Result made = player.run({"playlist", "new", player.drive(), "Mix 1"});
   ASSERT_EQ(made.status, 0) << made.err;
-  const Result added = player.run({"add", player.drive(), player.source("a.mp3", "a")});
+  const Result added =
+      player.run({"add", player.drive(), player.source("a.mp3", mp3bytes::frames(3))});
   ASSERT_EQ(added.status, 0) << added.err;
   const std::string playlist = player.get("PLAYLIST/LIST001.inf");
   const std::string track = player.get("INFO/TRACK003.MP3");

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
 
@@ -47,6 +48,10 @@ class Fixture {
   [[nodiscard]] std::string source(const std::string& name, std::string_view bytes) const {
     testsupport::writeFile(tmp_ / "pc" / name, bytes);
     return (tmp_ / "pc" / name).string();
+  }
+  // An MP3 file on the PC: a few real frames after a tag naming it.
+  [[nodiscard]] std::string mp3(const std::string& name, std::size_t frames = 3) const {
+    return source(name, mp3bytes::id3v1(name) + mp3bytes::frames(frames));
   }
 
   Result run(const std::vector<std::string>& args) const {
@@ -83,8 +88,8 @@ TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
   f.put("MUSIC/TRACK001.MP3", "stored");
   f.put("INFO/TRACK001.MP3", std::string(1024, '\0'));
   f.put("H2.PL", "1\nTRACK001.MP3\n");
-  const std::string a = f.source("a.mp3", "bytes of a");
-  const std::string b = f.source("b.mp3", "bytes of b");
+  const std::string a = f.mp3("a.mp3");
+  const std::string b = f.mp3("b.mp3");
   const std::string list = f.source("list.m3u", "#EXTM3U\nb.mp3\n");
 
   const Result add = f.run({"add", f.root().string(), a, list});
@@ -92,7 +97,7 @@ TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
   EXPECT_EQ(add.err, "") << "no progress when stderr is not a terminal";
   EXPECT_EQ(add.out, "TRACK002.MP3 <- " + a + "\nTRACK003.MP3 <- " + b + "\n");
   EXPECT_EQ(f.get("H2.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
-  EXPECT_EQ(f.get("MUSIC/TRACK003.MP3"), "bytes of b");
+  EXPECT_EQ(f.get("MUSIC/TRACK003.MP3"), testsupport::readFile(b));
   EXPECT_EQ(f.get("INFO/TRACK002.MP3").size(), 1024u);
 
   const Result rm = f.run({"rm", f.root().string(), "track002.mp3", "TRACK001.MP3"});
@@ -106,7 +111,7 @@ TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
 TEST(CliTracks, DriveLetterFromTheTable) {
   Fixture f;
   fs::create_symlink(f.root(), f.config() / "drives" / "e:");
-  const Result add = f.run({"add", "E:", f.source("a.mp3", "a")});
+  const Result add = f.run({"add", "--init", "E:", f.mp3("a.mp3")});
   ASSERT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
   const Result rm = f.run({"rm", "e", "TRACK001.MP3"});
@@ -117,8 +122,8 @@ TEST(CliTracks, DriveLetterFromTheTable) {
 TEST(CliTracks, LabelFormatFromSettingsAndOption) {
   Fixture f;
   testsupport::writeFile(f.config() / "trackdeck.INI", "[Label]\r\nFormat=MMMMMMMMMMMM\r\n");
-  ASSERT_EQ(f.run({"add", f.root().string(), f.source("a.mp3", "a")}).status, 0);
-  ASSERT_EQ(f.run({"add", "--format", "i", f.root().string(), f.source("b.mp3", "b")}).status, 0);
+  ASSERT_EQ(f.run({"add", "--init", f.root().string(), f.mp3("a.mp3")}).status, 0);
+  ASSERT_EQ(f.run({"add", "--format", "i", f.root().string(), f.mp3("b.mp3")}).status, 0);
   const auto wide = static_cast<unsigned char>(f.get("INFO/TRACK001.MP3").at(4));
   const auto narrow = static_cast<unsigned char>(f.get("INFO/TRACK002.MP3").at(4));
   EXPECT_GT(wide, narrow + 40) << "settings format " << int(wide) << ", --format " << int(narrow);
@@ -145,7 +150,7 @@ TEST(CliTracks, RefusesWithAMessage) {
   for (const Refusal& c : cases) {
     Fixture f;
     f.put("H2.PL", "0\n");
-    const std::string file = f.source("a.mp3", "a");
+    const std::string file = f.mp3("a.mp3");
     std::vector<std::string> args;
     for (const std::string& arg : c.args) {
       args.push_back(arg == "@" ? f.root().string() : arg == "%" ? file : arg);
@@ -162,8 +167,7 @@ TEST(CliTracks, FullDriveIsRefusedBeforeWriting) {
   Fixture f;
   Tmpfs mount(f.root(), "size=1M");
   if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
-  const Result r =
-      f.run({"add", f.root().string(), f.source("big.mp3", std::string(2 << 20, 'b'))});
+  const Result r = f.run({"add", "--init", f.root().string(), f.mp3("big.mp3", (2 << 20) / 417)});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("full"), std::string::npos) << r.err;
   EXPECT_FALSE(f.has("MUSIC"));
@@ -179,12 +183,12 @@ TEST(CliTracks, ReadOnlyDriveIsRefused) {
   if (::mount(nullptr, f.root().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
     GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
   }
-  const Result add = f.run({"add", f.root().string(), f.source("a.mp3", "a")});
+  const Result add = f.run({"add", f.root().string(), f.mp3("a.mp3")});
   EXPECT_EQ(add.status, 1);
   EXPECT_NE(add.err.find("read-only"), std::string::npos) << add.err;
   const Result rm = f.run({"rm", f.root().string(), "TRACK001.MP3"});
   EXPECT_EQ(rm.status, 1);
-  EXPECT_NE(rm.err.find("TRACK001.MP3"), std::string::npos) << rm.err;
+  EXPECT_NE(rm.err.find("read-only"), std::string::npos) << rm.err;
   EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
   EXPECT_TRUE(f.has("MUSIC/TRACK001.MP3"));
 }

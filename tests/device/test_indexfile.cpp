@@ -115,6 +115,27 @@ TEST(IndexFile, ReadingRules) {
   }
 }
 
+TEST(IndexFile, CountAboveWhatThePlayerHolds) {
+  struct Row {
+    IndexKind kind;
+    const char* countLine;
+  };
+  const Row rows[] = {
+      {IndexKind::TrackIndex, "2000000000\n"},
+      {IndexKind::RootList, "2000000000,2000000000\n"},
+      {IndexKind::Playlist, "2000000000\r\n"},
+  };
+  const int kLines = 1500;
+  for (const Row& row : rows) {
+    std::string bytes = row.countLine;
+    for (int i = 0; i < kLines; ++i) bytes += "N" + std::to_string(i) + "\n";
+    const Names names = device::decodeIndex(bytes, row.kind);
+    ASSERT_EQ(names.size(), std::size_t{device::kMaxIndexRows}) << row.countLine;
+    EXPECT_EQ(names.front(), "N0") << row.countLine;
+    EXPECT_EQ(names.back(), "N998") << row.countLine;
+  }
+}
+
 class PlayerDrive : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir / "MUSIC"); }
@@ -185,6 +206,14 @@ TEST_F(PlayerDrive, WriteAndReadBack) {
   EXPECT_EQ(device::readIndexFile(drive, "e:\\h2.pl", IndexKind::TrackIndex, &opened),
             (Names{"TRACK001.MP3", "TRACK003.MP3"}));
   EXPECT_TRUE(opened);
+}
+
+TEST_F(PlayerDrive, HostileIndexGivesTheRowsThePlayerHolds) {
+  std::string bytes = "2000000000\n";
+  for (int i = 0; i < 3'000'000; ++i) bytes += "A\n";
+  writeFile(dir / "H2.PL", bytes);
+  const Names names = device::readIndexFile(drive, device::kTrackIndexPath, IndexKind::TrackIndex);
+  EXPECT_EQ(names, Names(device::kMaxIndexRows, "A"));
 }
 
 TEST_F(PlayerDrive, UnreadableIndexIsEmpty) {

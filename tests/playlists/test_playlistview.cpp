@@ -5,6 +5,7 @@
 #include "device/subitems.h"
 #include "playlists/catalogue.h"
 #include "playlists/playlistview.h"
+#include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tracks/pending.h"
 #include "tracks/trackloader.h"
@@ -249,7 +250,7 @@ TEST(DropRows, PendingRowsAreWrittenFirstAndAppendedByDeviceName) {
   player.writeRootList({1});
   const auto pcFile = [&player](const char* name) {
     const auto path = player.outside() / name;
-    testsupport::writeFile(path, std::string("audio of ") + name);
+    testsupport::writeFile(path, mp3bytes::frames(3));
     return path.string();
   };
 
@@ -274,7 +275,7 @@ TEST(DropRows, PendingRowsAreWrittenFirstAndAppendedByDeviceName) {
 
   ASSERT_TRUE(playlists::writePlaylists(cat, view, player.drive()));
   EXPECT_EQ(player.get("PLAYLIST/LIST001.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK004.MP3\n");
-  EXPECT_EQ(player.get("MUSIC/TRACK004.MP3"), "audio of two.mp3");
+  EXPECT_EQ(player.get("MUSIC/TRACK004.MP3"), mp3bytes::frames(3));
   playlists::loadCatalogue(cat, player.drive());
   EXPECT_EQ(cat.PlaylistEntries[0],
             (std::vector<std::string>{"TRACK001.MP3", "TRACK002.MP3", "TRACK004.MP3"}));

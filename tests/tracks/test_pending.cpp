@@ -1,6 +1,8 @@
 // Pending rows from dropped files and the M3U lists among them.
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drivetable.h"
+#include "tests/metadata/mp3bytes.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/pending.h"
 
@@ -15,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using trackstest::row;
+
+// 20 frames of MPEG-1 Layer III: the least a file needs to be taken as audio.
+const std::string kAudio = mp3bytes::frames(20);
 
 // Runs a test with the process's current folder set to another one.
 class CurrentFolder {
@@ -32,15 +38,19 @@ class CurrentFolder {
 
 TEST(AddPendingTrack, AddsRegularFilesOnly) {
   testsupport::TempDir dir;
-  testsupport::writeFile(dir / "a.mp3", "a");
-  testsupport::writeFile(dir / "b.mp3", "b");
+  testsupport::writeFile(dir / "a.mp3", kAudio);
+  testsupport::writeFile(dir / "b.mp3", kAudio);
   fs::create_directories(dir / "folder.mp3");
   tracks::Rows rows{row("TRACK001.MP3", false), row("TRACK002.MP3", false)};
   const std::string a = (dir / "a.mp3").string();
   EXPECT_TRUE(tracks::AddPendingTrack(rows, a));
   EXPECT_TRUE(tracks::AddPendingTrack(rows, (dir / "b.mp3").string()));
-  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "folder.mp3").string()));
-  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "missing.mp3").string()));
+  std::string whyNot = "stale";
+  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "folder.mp3").string(), &whyNot));
+  EXPECT_EQ(whyNot, "") << "a folder is skipped silently";
+  whyNot = "stale";
+  EXPECT_FALSE(tracks::AddPendingTrack(rows, (dir / "missing.mp3").string(), &whyNot));
+  EXPECT_EQ(whyNot, "") << "a missing file is skipped silently";
   EXPECT_TRUE(tracks::AddPendingTrack(rows, a)) << "the same file may be added twice";
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[2].caption, a);
@@ -50,6 +60,61 @@ TEST(AddPendingTrack, AddsRegularFilesOnly) {
   for (std::size_t i = 2; i < rows.size(); ++i) {
     EXPECT_TRUE(rows[i].pending()) << "row " << i;
   }
+}
+
+// Bytes of a fixed generator with no 0xFF, so no frame sync can appear.
+std::string bytesWithoutSync(std::size_t count) {
+  std::string out;
+  std::uint32_t state = 12345;
+  while (out.size() < count) {
+    state = state * 1103515245u + 12345u;
+    const auto byte = static_cast<char>(state >> 24);
+    if (byte != '\xff') out += byte;
+  }
+  return out;
+}
+
+TEST(AddPendingTrack, OnlyMpegAudioGoesIn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool added;
+  };
+  const Case cases[] = {
+      {"empty.mp3", "", false},
+      {"notes.mp3", "these are no frames\nroot:x:0:0:root:/root:/bin/bash\n", false},
+      {"noise.mp3", bytesWithoutSync(20000), false},
+      {"inner.m3u", "a.mp3\nb.mp3\n", false},
+      {"song.txt", kAudio, true},
+      {"song", kAudio, true},
+      {"tagged.MP3", mp3bytes::id3v2(3, mp3bytes::frameV3("TIT2", mp3bytes::text("T"))) + kAudio,
+       true},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / c.name, c.bytes);
+    tracks::Rows rows;
+    std::string whyNot = "stale";
+    EXPECT_EQ(tracks::AddPendingTrack(rows, (dir / c.name).string(), &whyNot), c.added) << c.name;
+    EXPECT_EQ(rows.size(), c.added ? 1u : 0u) << c.name;
+    EXPECT_EQ(whyNot.empty(), c.added) << c.name << ": " << whyNot;
+  }
+}
+
+TEST(AddPendingTrack, FixturesGoIn) {
+  const char* source = std::getenv("TRACKDECK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(source) / "tests" / "fixtures")) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".mp3" && ext != ".mp2") continue;
+    ++seen;
+    tracks::Rows rows;
+    std::string whyNot;
+    EXPECT_TRUE(tracks::AddPendingTrack(rows, entry.path().string(), &whyNot))
+        << entry.path().filename() << ": " << whyNot;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST(M3uList, ExtensionIgnoresCase) {
@@ -138,6 +203,11 @@ TEST(M3uList, Forms) {
        {"D/lists/a.mp3"},
        {"D/lists/a.mp3"}},
       {"a list that does not exist", "D/lists/none.m3u", "", {"D/lists/a.mp3"}, {}},
+      {"run from its own folder, each line once",
+       "cwd/l.m3u",
+       "a.mp3\nsub\\b.mp3\n",
+       {"cwd/a.mp3", "cwd/sub/b.mp3"},
+       {"cwd/a.mp3", "cwd/sub/b.mp3"}},
   };
   for (const ListCase& c : cases) {
     testsupport::TempDir dir;
@@ -145,7 +215,7 @@ TEST(M3uList, Forms) {
     fs::create_directories(dir / "D");
     fs::create_directories(dir / "cwd");
     const platform::DriveTable table({{'d', dir / "D", ""}, {'z', "/", ""}});
-    for (const char* file : c.files) testsupport::writeFile(dir / file, file);
+    for (const char* file : c.files) testsupport::writeFile(dir / file, kAudio);
     if (!c.bytes.empty()) testsupport::writeFile(dir / c.list, withRoot(c.bytes, root));
     tracks::Rows rows;
     {
@@ -160,6 +230,20 @@ TEST(M3uList, Forms) {
     for (const auto& r : rows) captions.push_back(r.caption);
     EXPECT_EQ(captions, expected) << c.what;
   }
+}
+
+// The two rules give different paths to one file when the list is reached
+// through a link to the current folder: still one row, the first candidate's.
+TEST(M3uList, SameFileUnderBothRulesOnce) {
+  testsupport::TempDir dir;
+  fs::create_directories(dir / "cwd");
+  fs::create_directory_symlink(dir / "cwd", dir / "alias");
+  testsupport::writeFile(dir / "cwd" / "a.mp3", kAudio);
+  testsupport::writeFile(dir / "cwd" / "l.m3u", "a.mp3\n");
+  const platform::DriveTable table({{'z', "/", ""}});
+  const CurrentFolder cwd(dir / "cwd");
+  const auto names = tracks::expandDroppedNames({(dir / "alias" / "l.m3u").string()}, table);
+  EXPECT_EQ(names, std::vector<std::string>{(dir / "cwd" / "a.mp3").string()});
 }
 
 TEST(M3uList, OtherNamesPassUnchangedInOrder) {

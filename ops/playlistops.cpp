@@ -1,0 +1,158 @@
+// The playlists' operations on a drive, each under the drive's lock.
+#include "ops/playlistops.h"
+
+#include "device/indexfile.h"
+#include "device/labelfont.h"
+#include "ops/writesession.h"
+#include "playlists/playlistview.h"
+
+namespace ops {
+
+namespace {
+
+constexpr char kNotWritten[] = "the drive refused the file (full, read-only or removed?)";
+
+// The lock, with the root list as it was read: another program's change to
+// it would make the catalogue's slots name other playlists.
+std::shared_ptr<WriteSession> lockCatalogue(Workspace& ws, bool init, std::string& why) {
+  auto lock = lockFor(ws, init, why);
+  if (!lock) return nullptr;
+  const IndexRead root = readIndex(ws.drive, device::kRootListPath, device::IndexKind::RootList);
+  if (root.exists && !root.readable) {
+    why = unreadableIndexMessage("ROOT.PL", root);
+    return nullptr;
+  }
+  if (root.names != ws.base.rootList) {
+    why = kChanged;
+    return nullptr;
+  }
+  ws.identity = lock->identity();
+  return lock;
+}
+
+std::vector<std::string> rootLines(const playlists::Catalogue& cat) {
+  std::vector<std::string> lines;
+  for (int slot = 0; slot < cat.count(); ++slot)
+    lines.push_back("\\" + playlists::fileNameOf(cat.PlaylistPath[static_cast<std::size_t>(slot)]));
+  return lines;
+}
+
+PlaylistResult failed(std::string why) { return {false, std::move(why)}; }
+
+// What the file of the slot held when last read or written; nullptr when unknown.
+const std::vector<std::string>* baseEntries(const Workspace& ws, int slot) {
+  const auto it = ws.base.playlists.find(
+      playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]));
+  return it == ws.base.playlists.end() ? nullptr : &it->second;
+}
+
+std::string pathFromRoot(const std::string& devicePath) {
+  return devicePath.size() > 2 && devicePath[1] == ':' ? devicePath.substr(2) : devicePath;
+}
+
+}  // namespace
+
+void selectPlaylist(Workspace& ws, int row) {
+  playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive);
+}
+
+PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
+                           bool init) {
+  std::string why;
+  const auto lock = lockCatalogue(ws, init, why);
+  if (!lock) return failed(why);
+  switch (playlists::newPlaylist(ws.catalogue, ws.drive, name, font)) {
+    case playlists::NewResult::Created:
+      break;
+    case playlists::NewResult::Full:
+      return failed("the drive holds " + std::to_string(playlists::MaxPlaylists) +
+                    " playlists already");
+    case playlists::NewResult::NoFreeNumber:
+      return failed("no playlist number is free: LIST001.PL to LIST999.PL all exist");
+    case playlists::NewResult::EmptyName:
+      return failed("the playlist name is empty");
+    case playlists::NewResult::WriteFailed:
+      return failed(kNotWritten);
+  }
+  ws.base.rootList = rootLines(ws.catalogue);
+  ws.base.playlists[playlists::fileNameOf(
+      ws.catalogue.PlaylistPath[static_cast<std::size_t>(ws.catalogue.count() - 1)])] = {};
+  return {true, {}};
+}
+
+PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
+                                   const device::LabelFont& font) {
+  std::string why;
+  const auto lock = lockCatalogue(ws, false, why);
+  if (!lock) return failed(why);
+  if (!playlists::replaceName(ws.catalogue, ws.drive, name, font)) return failed(kNotWritten);
+  return {true, {}};
+}
+
+PlaylistResult killPlaylist(Workspace& ws) {
+  std::string why;
+  const auto lock = lockCatalogue(ws, false, why);
+  if (!lock) return failed(why);
+  const int slot = ws.catalogue.selected;
+  if (slot < 0 || slot >= ws.catalogue.count()) return failed("no playlist is selected");
+  const std::string file =
+      playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
+  playlists::Catalogue next = ws.catalogue;
+  if (!playlists::killPlaylist(next, ws.drive)) return failed(kNotWritten);
+  ws.catalogue = std::move(next);
+  ws.base.rootList = rootLines(ws.catalogue);
+  ws.base.playlists.erase(file);
+  return {true, {}};
+}
+
+PlaylistResult movePlaylist(Workspace& ws, bool up) {
+  playlists::Catalogue next = ws.catalogue;
+  if (!(up ? playlists::moveUp(next) : playlists::moveDown(next))) return {false, {}};
+  std::string why;
+  const auto lock = lockCatalogue(ws, false, why);
+  if (!lock) return failed(why);
+  if (!playlists::WriteRootList(next, ws.drive)) return failed(kNotWritten);
+  ws.catalogue = std::move(next);
+  ws.base.rootList = rootLines(ws.catalogue);
+  return {true, {}};
+}
+
+PlaylistResult writePlaylists(Workspace& ws) {
+  playlists::selectPlaylist(ws.catalogue, ws.view, ws.catalogue.selected, ws.drive);
+  std::string why;
+  const auto lock = lockCatalogue(ws, false, why);
+  if (!lock) return failed(why);
+  std::vector<int> changed;
+  for (int slot = 0; slot < ws.catalogue.count(); ++slot) {
+    const auto& entries = ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
+    const std::vector<std::string>* base = baseEntries(ws, slot);
+    if (base != nullptr && *base == entries) continue;
+    const std::string path =
+        pathFromRoot(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
+    const IndexRead now = readIndex(ws.drive, path, device::IndexKind::Playlist);
+    const std::vector<std::string> known = base != nullptr ? *base : std::vector<std::string>{};
+    if (now.names != known) return failed(kChanged);
+    changed.push_back(slot);
+  }
+  bool all = true;
+  for (int slot : changed) {
+    if (!lock->check().empty()) return failed(kGone);
+    if (playlists::writePlaylistFile(ws.catalogue, slot, ws.drive)) {
+      ws.base.playlists[playlists::fileNameOf(
+          ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)])] =
+          ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
+    } else {
+      all = false;
+    }
+  }
+  return all ? PlaylistResult{true, {}} : failed(kNotWritten);
+}
+
+bool dropOnView(Workspace& ws, bool fromTrackList) {
+  if (!ws.catalogue.selectedSinceLoad) return false;
+  // A copy: rows of the view dropped on itself are appended to the list being read.
+  const tracks::Rows source = fromTrackList ? ws.tracks : ws.view;
+  return playlists::dropRows(ws.view, source);
+}
+
+}  // namespace ops

@@ -1,0 +1,105 @@
+// The settings file: where it lives, and its keys.
+#include "ops/settings.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "platform/fileops.h"
+#include "platform/inifile.h"
+
+namespace fs = std::filesystem;
+
+namespace ops {
+
+namespace {
+
+constexpr char kWindowProgram[] = "trackdeck";
+
+fs::path configFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "trackdeck";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "/") / ".config" / "trackdeck";
+}
+
+}  // namespace
+
+device::LabelFont Settings::labelFont() const {
+  device::LabelFont font;
+  if (!fontName.empty()) font.face = platform::cp932ToUtf8(fontName);
+  font.bold = bold;
+  font.italic = italic;
+  font.underline = underline;
+  font.strikeOut = strikeOut;
+  return font;
+}
+
+fs::path settingsPath(const fs::path& windowExecutable) {
+  fs::path beside = windowExecutable;
+  beside.replace_filename(windowExecutable.filename().string() + ".INI");
+  std::error_code ec;
+  if (fs::exists(beside, ec)) return beside;
+  // An installed program cannot write beside itself; every close would fail.
+  if (::access(beside.parent_path().c_str(), W_OK) == 0) return beside;
+  return configFolder() / "trackdeck.INI";
+}
+
+fs::path existingSettingsPath(const fs::path& windowExecutable) {
+  const fs::path window = settingsPath(windowExecutable);
+  if (platform::fileExists(window)) return window;
+  const fs::path config = configFolder() / "trackdeck.INI";
+  if (platform::fileExists(config)) return config;
+  return {};
+}
+
+fs::path windowExecutableFor(const fs::path& cliExecutable) {
+  const fs::path folder = cliExecutable.parent_path();
+  const fs::path buildTree = folder.parent_path() / "app" / kWindowProgram;
+  if (!platform::fileExists(folder / kWindowProgram) && platform::fileExists(buildTree))
+    return buildTree;
+  return folder / kWindowProgram;
+}
+
+Settings loadSettings(const fs::path& path) {
+  const platform::IniFile ini(path);
+  Settings s;
+  s.left = ini.readInteger("Form", "Left", s.left);
+  s.top = ini.readInteger("Form", "Top", s.top);
+  s.initMax = ini.readBool("Form", "InitMax", s.initMax);
+  s.drive = ini.readString("Drive", "Drive", s.drive);
+  s.currentDriveMode = ini.readBool("Drive", "CurrentDriveMode", s.currentDriveMode);
+  s.directWriteMode = ini.readBool("Mode", "DirectWriteMode", s.directWriteMode);
+  s.listSelect = ini.readBool("View", "ListSelect", s.listSelect);
+  s.labelFormat = ini.readString("Label", "Format", s.labelFormat);
+  s.fontName = ini.readString("Font", "Name", "");
+  s.bold = ini.readBool("Font", "Bold", false);
+  s.italic = ini.readBool("Font", "Italic", false);
+  s.underline = ini.readBool("Font", "Underline", false);
+  s.strikeOut = ini.readBool("Font", "StrikeOut", false);
+  return s;
+}
+
+bool saveSettings(const fs::path& path, const Settings& s) {
+  platform::IniFile ini(path);
+  ini.writeInteger("Form", "Top", s.top);
+  ini.writeInteger("Form", "Left", s.left);
+  ini.writeBool("Form", "InitMax", s.initMax);
+  ini.writeString("Drive", "Drive", s.drive);
+  ini.writeBool("Drive", "CurrentDriveMode", s.currentDriveMode);
+  ini.writeBool("Mode", "DirectWriteMode", s.directWriteMode);
+  ini.writeBool("View", "ListSelect", s.listSelect);
+  ini.writeString("Label", "Format", s.labelFormat);
+  ini.writeString("Font", "Name", s.fontName);
+  ini.writeBool("Font", "Bold", s.bold);
+  ini.writeBool("Font", "Italic", s.italic);
+  ini.writeBool("Font", "Underline", s.underline);
+  ini.writeBool("Font", "StrikeOut", s.strikeOut);
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  return ini.save();
+}
+
+}  // namespace ops

@@ -1,0 +1,48 @@
+// The settings file of the window, found and read in one place for the window and the CLI.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "device/labelfont.h"
+
+namespace ops {
+
+struct Settings {
+  int left = 100;
+  int top = 100;
+  bool initMax = false;
+  std::string drive = "?";  // a letter, "?" or empty: none chosen
+  bool currentDriveMode = false;
+  bool directWriteMode = false;
+  bool listSelect = true;
+  std::string labelFormat = "%1 - %4";  // CP932
+  std::string fontName;                 // CP932; empty: the default face
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+
+  // The label font as the label writer takes it (UTF-8 face).
+  [[nodiscard]] device::LabelFont labelFont() const;
+};
+
+// trackdeck.INI beside the window's executable, or in the configuration
+// folder ($XDG_CONFIG_HOME/trackdeck) when that folder cannot be written and
+// holds none.
+[[nodiscard]] std::filesystem::path settingsPath(const std::filesystem::path& windowExecutable);
+// The window program beside the CLI (installed side by side, or the build
+// tree's app/ folder): its settings are the CLI's.
+[[nodiscard]] std::filesystem::path windowExecutableFor(const std::filesystem::path& cliExecutable);
+
+// The settings another program of the tool reads: the window's file when it
+// exists, else the configuration folder's when that exists; empty for none.
+[[nodiscard]] std::filesystem::path existingSettingsPath(
+    const std::filesystem::path& windowExecutable);
+
+// A missing file gives the defaults.
+[[nodiscard]] Settings loadSettings(const std::filesystem::path& path);
+// Updates the tool's keys and keeps every other one; false when not written.
+[[nodiscard]] bool saveSettings(const std::filesystem::path& path, const Settings& settings);
+
+}  // namespace ops

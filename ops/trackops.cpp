@@ -1,0 +1,274 @@
+// The track list's operations on a drive, each under the drive's lock.
+#include "ops/trackops.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "device/indexfile.h"
+#include "ops/writesession.h"
+#include "platform/codepage.h"
+#include "platform/fileops.h"
+#include "tracks/pending.h"
+#include "tracks/rowlist.h"
+#include "tracks/trackinfo.h"
+#include "tracks/trackkill.h"
+
+namespace fs = std::filesystem;
+
+namespace ops {
+
+namespace {
+
+std::string folded(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& name) {
+  tracks::TrackRow row;
+  row.caption = name;
+  if (platform::isPlainName(name)) {
+    const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
+    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path);
+  }
+  row.sub[device::kStatus] = device::kStoredMarker;
+  return row;
+}
+
+// Brings the stored rows in line with the index now on the drive. When the
+// drive changed since it was read, the drive's order wins, known rows keep
+// their columns and selection, and the pending rows follow; false when the
+// workspace holds an unwritten order of its own too (nothing is changed).
+bool mergeStored(Workspace& ws, const std::vector<std::string>& current) {
+  if (current == ws.base.trackIndex) return true;
+  if (storedNames(ws.tracks) != ws.base.trackIndex) return false;
+  std::multimap<std::string, tracks::TrackRow> known;
+  tracks::Rows pending;
+  for (tracks::TrackRow& row : ws.tracks) {
+    if (row.pending())
+      pending.push_back(std::move(row));
+    else
+      known.emplace(row.caption, std::move(row));
+  }
+  tracks::Rows merged;
+  for (const std::string& name : current) {
+    const auto it = known.find(name);
+    if (it != known.end()) {
+      merged.push_back(std::move(it->second));
+      known.erase(it);
+    } else {
+      merged.push_back(summarisedRow(ws.drive, name));
+    }
+  }
+  for (tracks::TrackRow& row : pending) merged.push_back(std::move(row));
+  tracks::renumber(merged);
+  ws.tracks = std::move(merged);
+  ws.base.trackIndex = current;
+  return true;
+}
+
+// The lock, with the stored rows brought in line with \H2.PL as it is now.
+std::shared_ptr<WriteSession> lockAndMerge(Workspace& ws, bool init, std::string& why) {
+  auto lock = lockFor(ws, init, why);
+  if (!lock) return nullptr;
+  const auto current = currentTrackIndex(ws, why);
+  if (!current) return nullptr;
+  if (!mergeStored(ws, *current)) {
+    why = kChanged;
+    return nullptr;
+  }
+  return lock;
+}
+
+bool writeProtected(const fs::path& path) {
+  std::error_code ec;
+  const fs::perms perms = fs::status(path, ec).permissions();
+  return ec || (perms & fs::perms::owner_write) == fs::perms::none;
+}
+
+// Every playlist file in \PLAYLIST\, listed by the root list or not.
+std::vector<std::string> playlistFileNames(const platform::Drive& drive) {
+  std::vector<std::string> names;
+  const auto folder = drive.resolve("\\PLAYLIST");
+  if (!folder) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 3 && folded(name.substr(name.size() - 3)) == ".pl" && name[0] != '.' &&
+        it->is_regular_file(ec)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> without(const std::vector<std::string>& names,
+                                 const std::set<std::string>& doomed) {
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    if (!doomed.contains(folded(name))) kept.push_back(name);
+  }
+  return kept;
+}
+
+// Takes the doomed names out of every playlist file that lists them; the
+// reason of the first file that could not be rewritten, else empty.
+std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doomed) {
+  for (const std::string& file : playlistFileNames(ws.drive)) {
+    const std::string path = "\\PLAYLIST\\" + file;
+    const IndexRead read = readIndex(ws.drive, path, device::IndexKind::Playlist);
+    if (!read.readable) continue;
+    const std::vector<std::string> kept = without(read.names, doomed);
+    if (kept.size() == read.names.size()) continue;
+    if (!device::writeIndexFile(ws.drive, path, device::encodePlaylistFile(kept)))
+      return "the playlist " + platform::cp932ToUtf8(file) + " could not be rewritten";
+    for (auto& [name, entries] : ws.base.playlists) {
+      if (folded(name) == folded(file)) entries = kept;
+    }
+  }
+  return {};
+}
+
+void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
+  auto named = [&doomed](const tracks::TrackRow& row) {
+    return doomed.contains(folded(row.caption));
+  };
+  std::erase_if(ws.tracks,
+                [&named](const tracks::TrackRow& r) { return !r.pending() && named(r); });
+  std::erase_if(ws.view, named);
+  for (int slot = 0; slot < ws.catalogue.count(); ++slot) {
+    auto& entries = ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
+    entries = without(entries, doomed);
+  }
+}
+
+}  // namespace
+
+std::string AddReport::message() const {
+  if (refused.empty()) return {};
+  std::string text = "These files were left out:\n";
+  for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  return text;
+}
+
+AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
+                   const platform::DriveTable& table) {
+  AddReport report;
+  for (const std::string& path : tracks::expandDroppedNames(names, table)) {
+    std::string why;
+    if (tracks::AddPendingTrack(ws.tracks, path, &why))
+      ++report.added;
+    else if (!why.empty())
+      report.refused.push_back({path, why});
+  }
+  return report;
+}
+
+tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
+                                const tracks::WriteProgress& progress, bool init) {
+  tracks::WriteReport report;
+  std::string why;
+  const auto lock = lockAndMerge(ws, init, why);
+  if (!lock) {
+    report.stopReason = why;
+    return report;
+  }
+  ws.identity = lock->identity();
+  report = tracks::writePendingTracks(ws.tracks, ws.drive, options, progress,
+                                      [&lock] { return lock->check(); });
+  // What the drive's index names now, whatever stopped the write.
+  std::string ignored;
+  if (auto after = currentTrackIndex(ws, ignored)) ws.base.trackIndex = std::move(*after);
+  return report;
+}
+
+std::string KillReport::message() const {
+  if (!error.empty()) return "Nothing was deleted: " + error + ".";
+  if (kept.empty()) return {};
+  std::string text = "These tracks could not be deleted from the drive and stay in the list:";
+  for (const std::string& name : kept) text += "\n  " + platform::cp932ToUtf8(name);
+  return text;
+}
+
+KillReport killSelected(Workspace& ws, bool trackList) {
+  KillReport report;
+  const bool storedSelected =
+      trackList && std::any_of(ws.tracks.begin(), ws.tracks.end(), [](const tracks::TrackRow& r) {
+        return r.selected && !r.pending();
+      });
+  if (!storedSelected) {
+    report.removed = tracks::killSelected(trackList ? ws.tracks : ws.view, ws.drive, false).removed;
+    return report;
+  }
+  std::string why;
+  const auto lock = lockAndMerge(ws, false, why);
+  if (!lock) {
+    report.error = why;
+    return report;
+  }
+
+  std::set<std::string> doomed;
+  std::vector<std::pair<std::string, fs::path>> toDelete;
+  for (const tracks::TrackRow& row : ws.tracks) {
+    if (!row.selected || row.pending()) continue;
+    const auto path = platform::isPlainName(row.caption)
+                          ? ws.drive.resolve("\\MUSIC\\" + row.caption)
+                          : std::nullopt;
+    if (path && platform::entryExists(*path)) {
+      if (!platform::fileExists(*path) || writeProtected(*path)) {
+        report.kept.push_back(row.caption);
+        continue;
+      }
+      toDelete.emplace_back(row.caption, *path);
+    }
+    doomed.insert(folded(row.caption));
+  }
+  // Names leave the playlists and the index before their files go: a kill at
+  // any moment leaves no list naming a missing or reused file.
+  if (!doomed.empty()) {
+    if (std::string problem = removeFromPlaylists(ws, doomed); !problem.empty()) {
+      report.error = problem;
+      return report;
+    }
+    if (std::string gone = lock->check(); !gone.empty()) {
+      report.error = gone;
+      return report;
+    }
+    const std::vector<std::string> index = without(storedNames(ws.tracks), doomed);
+    if (!device::writeIndexFile(ws.drive, device::kTrackIndexPath,
+                                device::encodeTrackIndex(index))) {
+      report.error = "the track index H2.PL could not be written";
+      return report;
+    }
+    ws.base.trackIndex = index;
+    (void)platform::syncFileSystem(ws.drive.root());  // only the deletions below wait for it
+  }
+  for (const auto& [name, track] : toDelete) {
+    if (!lock->check().empty()) break;
+    // A file that stays is no longer listed anywhere; check --repair finds it.
+    (void)platform::removeFile(track);
+    const auto label = ws.drive.resolve("\\INFO\\" + name);
+    if (label && platform::fileExists(*label)) (void)platform::removeFile(*label);
+  }
+  const std::size_t before = ws.tracks.size();
+  forgetInLists(ws, doomed);
+  report.removed = static_cast<int>(before - ws.tracks.size());
+  // Pending rows selected with them just leave the list; tracks that could not go stay.
+  for (tracks::TrackRow& row : ws.tracks) {
+    if (!row.pending()) row.selected = false;
+  }
+  report.removed += tracks::killSelected(ws.tracks, ws.drive, false).removed;
+  return report;
+}
+
+bool moveSelected(Workspace& ws, bool trackList, bool up) {
+  tracks::Rows& rows = trackList ? ws.tracks : ws.view;
+  return up ? tracks::moveSelectedUp(rows) : tracks::moveSelectedDown(rows);
+}
+
+}  // namespace ops

@@ -1,0 +1,59 @@
+// The track list's operations on a drive: add, write, kill, move.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ops/workspace.h"
+#include "tracks/trackwriter.h"
+
+namespace platform {
+class DriveTable;
+}
+
+namespace ops {
+
+struct Refusal {
+  std::string path;    // host path, UTF-8
+  std::string reason;  // plain English
+};
+
+struct AddReport {
+  int added = 0;
+  std::vector<Refusal> refused;  // files that exist but are not MPEG audio
+
+  // One text naming the files left out and why; empty when none was.
+  [[nodiscard]] std::string message() const;
+};
+
+// Dropped files and M3U lists as pending rows of the track list, in order.
+// Names that are no file are passed over; files without MPEG audio are refused.
+AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
+                   const platform::DriveTable& table);
+
+// Writes the pending rows and the track index in the list's order, under the
+// drive's lock. When another program changed \H2.PL since the workspace read
+// it, the stored rows take the drive's order and the new tracks go after them;
+// when the workspace has its own unwritten order too, nothing is written and
+// stopReason asks for a reload. init makes a folder without a layout a player.
+tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
+                                const tracks::WriteProgress& progress = {}, bool init = false);
+
+struct KillReport {
+  int removed = 0;                // rows that left the list
+  std::vector<std::string> kept;  // stored tracks that could not be deleted (CP932 names)
+  std::string error;              // nothing was changed on the drive, and why
+
+  [[nodiscard]] std::string message() const;
+};
+
+// Kill of the selected rows of the track list (trackList) or of the playlist
+// view. Stored tracks leave every playlist file and \H2.PL first, then their
+// files are deleted; a track file already missing counts as deleted. Rows of
+// the view and pending rows only leave their list.
+KillReport killSelected(Workspace& ws, bool trackList);
+
+// UP or DOWN of the selected rows of one list; false when nothing moved.
+bool moveSelected(Workspace& ws, bool trackList, bool up);
+
+}  // namespace ops

@@ -1,0 +1,99 @@
+// Reading a drive into a workspace.
+#include "ops/workspace.h"
+
+#include "ops/writesession.h"
+#include "platform/fileops.h"
+#include "tracks/trackinfo.h"
+
+namespace ops {
+
+namespace {
+
+tracks::TrackRow storedRow(const platform::Drive& drive, const std::string& name, bool summary) {
+  tracks::TrackRow row;
+  row.caption = name;
+  if (summary && platform::isPlainName(name)) {
+    const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
+    // Only a regular file: a fifo or device node on the drive would block the reader.
+    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path);
+  }
+  row.sub[device::kStatus] = device::kStoredMarker;
+  return row;
+}
+
+}  // namespace
+
+std::vector<std::string> storedNames(const tracks::Rows& rows) {
+  std::vector<std::string> names;
+  for (const tracks::TrackRow& row : rows) {
+    if (!row.pending()) names.push_back(row.caption);
+  }
+  return names;
+}
+
+Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options) {
+  Workspace ws;
+  ws.drive = drive;
+  if (!drive.valid()) return ws;
+  ws.identity = identifyDrive(drive.root());
+  const IndexRead index = readIndex(drive, device::kTrackIndexPath, device::IndexKind::TrackIndex);
+  if (index.exists && !index.readable) ws.unreadable = unreadableIndexMessage("H2.PL", index);
+  ws.base.trackIndex = index.names;
+  const int count = static_cast<int>(index.names.size());
+  ws.tracks.reserve(index.names.size());
+  for (int i = 0; i < count; ++i) {
+    if (options.progress && !options.progress(i, count)) {
+      Workspace cancelled;
+      cancelled.drive = drive;
+      return cancelled;
+    }
+    ws.tracks.push_back(
+        storedRow(drive, index.names[static_cast<std::size_t>(i)], options.summaries));
+  }
+  const IndexRead root = readIndex(drive, device::kRootListPath, device::IndexKind::RootList);
+  if (root.exists && !root.readable && ws.unreadable.empty())
+    ws.unreadable = unreadableIndexMessage("ROOT.PL", root);
+  ws.base.rootList = root.names;
+  playlists::loadCatalogue(ws.catalogue, drive, root.names, &ws.base.playlists);
+  if (options.progress) (void)options.progress(count, count);
+  return ws;
+}
+
+std::shared_ptr<WriteSession> lockFor(const Workspace& ws, bool init, std::string& why) {
+  if (!ws.unreadable.empty()) {
+    why = ws.unreadable;
+    return nullptr;
+  }
+  if (ws.held) {
+    why = ws.held->check();
+    return why.empty() ? ws.held : nullptr;
+  }
+  WriteSession::Options options;
+  options.expected = ws.identity;
+  options.init = init;
+  auto session = WriteSession::open(ws.drive, options, why);
+  if (!session) return nullptr;
+  return std::make_shared<WriteSession>(std::move(*session));
+}
+
+std::optional<std::vector<std::string>> currentTrackIndex(const Workspace& ws, std::string& why) {
+  IndexRead index = readIndex(ws.drive, device::kTrackIndexPath, device::IndexKind::TrackIndex);
+  if (index.exists && !index.readable) {
+    why = unreadableIndexMessage("H2.PL", index);
+    return std::nullopt;
+  }
+  return std::move(index.names);
+}
+
+std::optional<Workspace> lockAndLoad(const platform::Drive& drive, bool init, std::string& why) {
+  WriteSession::Options options;
+  options.init = init;
+  auto session = WriteSession::open(drive, options, why);
+  if (!session) return std::nullopt;
+  Workspace ws = loadWorkspace(drive, LoadOptions{false, {}});
+  ws.identity = session->identity();
+  ws.held = std::make_shared<WriteSession>(std::move(*session));
+  return ws;
+}
+
+}  // namespace ops
