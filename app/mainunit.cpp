@@ -32,7 +32,7 @@
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
 #include "filedrop/dropdst.h"
-#include "platform/inifile.h"
+#include "ops/settings.h"
 
 namespace {
 
@@ -51,13 +51,6 @@ TListView* makeListView(QWidget* parent, const QStringList& columns) {
   auto* view = new TListView(parent);
   view->setHeaderLabels(columns);
   return view;
-}
-
-fs::path configFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "trackdeck";
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : "/") / ".config" / "trackdeck";
 }
 
 }  // namespace
@@ -83,13 +76,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
 TMainForm::~TMainForm() = default;
 
 fs::path TMainForm::DefaultSettingsPath(const fs::path& executable) {
-  fs::path beside = executable;
-  beside.replace_filename(executable.filename().string() + ".INI");
-  std::error_code ec;
-  if (fs::exists(beside, ec)) return beside;
-  // An installed program cannot write beside itself; every close would fail.
-  if (::access(beside.parent_path().c_str(), W_OK) == 0) return beside;
-  return configFolder() / "trackdeck.INI";
+  return ops::settingsPath(executable);
 }
 
 void TMainForm::BuildControls() {
@@ -210,6 +197,7 @@ void TMainForm::BuildMenus() {
   Play1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   Reflesh1 = Edit1->addAction(QStringLiteral("&Reflesh"));
   Reflesh1->setShortcut(QKeySequence(Qt::Key_F5));
+  CheckDrive1 = Edit1->addAction(QStringLiteral("&Check drive"));
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   ListSelect1 = View1->addAction(QStringLiteral("&ListSelect"));
@@ -227,6 +215,7 @@ void TMainForm::ConnectHandlers() {
   connect(Kill1, &QAction::triggered, this, &TMainForm::Kill1Click);
   connect(Play1, &QAction::triggered, this, &TMainForm::Play1Click);
   connect(Reflesh1, &QAction::triggered, this, &TMainForm::Reflesh1Click);
+  connect(CheckDrive1, &QAction::triggered, this, &TMainForm::CheckDrive1Click);
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
   connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
   connect(PlayListListBox, &QListWidget::itemSelectionChanged, this,
@@ -239,7 +228,7 @@ void TMainForm::ConnectHandlers() {
   connect(ReplaceListButton, &QPushButton::clicked, this, &TMainForm::ReplaceListButtonClick);
   connect(WritePlaylistButton, &QPushButton::clicked, this, &TMainForm::WritePlaylistButtonClick);
   connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
-    FDriveBoxDrive = static_cast<char>(DriveComboBox1->itemData(index).toInt());
+    DriveComboBox1Change(static_cast<char>(DriveComboBox1->itemData(index).toInt()));
   });
   ListView2->OnDragOver = [this](QObject* s, QObject* src, int x, int y, bool& accept) {
     ListView2DragOver(s, src, x, y, accept);
@@ -254,53 +243,48 @@ void TMainForm::ConnectHandlers() {
 }
 
 void TMainForm::ReadSettings() {
-  const platform::IniFile ini(FSettingsPath);
-  move(ini.readInteger("Form", "Left", 100), ini.readInteger("Form", "Top", 100));
-  setWindowState(ini.readBool("Form", "InitMax", false) ? Qt::WindowMaximized : Qt::WindowNoState);
+  const ops::Settings settings = ops::loadSettings(FSettingsPath);
+  move(settings.left, settings.top);
+  setWindowState(settings.initMax ? Qt::WindowMaximized : Qt::WindowNoState);
 
-  const std::string drive = ini.readString("Drive", "Drive", "?");
-  const char first = drive.empty() ? '\0' : drive[0];
+  const char first = settings.drive.empty() ? '\0' : settings.drive[0];
+  // No drive until the user picks one: a guess could make the host's own
+  // folders the target of a write.
   if (first != '?') {
     SetDriveBoxDrive(first);
     Reflesh1Click();
     UpdateCapacityGauge();
-  } else {
-    SetDriveBoxDrive(FEnv.driveTable().driveOf(fs::current_path()));
   }
-  CurrentDrive1->setChecked(ini.readBool("Drive", "CurrentDriveMode", false));
-  DirectWrite1->setChecked(ini.readBool("Mode", "DirectWriteMode", false));
+  CurrentDrive1->setChecked(settings.currentDriveMode);
+  DirectWrite1->setChecked(settings.directWriteMode);
   WriteButton->setVisible(!DirectWrite1->isChecked());
-  ListSelect1->setChecked(ini.readBool("View", "ListSelect", true));
+  ListSelect1->setChecked(settings.listSelect);
   SelectGroupBox->setVisible(ListSelect1->isChecked());
-  TitleViewEdit->setText(fromCp932(ini.readString("Label", "Format", kDefaultFormat)));
-  const std::string face = ini.readString("Font", "Name", "");
-  if (!face.empty()) FLabelFont.setFamily(fromCp932(face));
-  FLabelFont.setBold(ini.readBool("Font", "Bold", false));
-  FLabelFont.setItalic(ini.readBool("Font", "Italic", false));
-  FLabelFont.setUnderline(ini.readBool("Font", "Underline", false));
-  FLabelFont.setStrikeOut(ini.readBool("Font", "StrikeOut", false));
+  TitleViewEdit->setText(fromCp932(settings.labelFormat));
+  if (!settings.fontName.empty()) FLabelFont.setFamily(fromCp932(settings.fontName));
+  FLabelFont.setBold(settings.bold);
+  FLabelFont.setItalic(settings.italic);
+  FLabelFont.setUnderline(settings.underline);
+  FLabelFont.setStrikeOut(settings.strikeOut);
 }
 
 bool TMainForm::FormClose() {
-  platform::IniFile ini(FSettingsPath);
+  ops::Settings settings = ops::loadSettings(FSettingsPath);
   const QPoint at = pos();
-  ini.writeInteger("Form", "Top", at.y());
-  ini.writeInteger("Form", "Left", at.x());
-  ini.writeBool("Form", "InitMax", isMaximized());
-  ini.writeString("Drive", "Drive",
-                  FDriveBoxDrive != 0 ? std::string(1, FDriveBoxDrive) : std::string());
-  ini.writeBool("Drive", "CurrentDriveMode", CurrentDrive1->isChecked());
-  ini.writeBool("Mode", "DirectWriteMode", DirectWrite1->isChecked());
-  ini.writeBool("View", "ListSelect", ListSelect1->isChecked());
-  ini.writeString("Label", "Format", LabelFormat());
-  ini.writeString("Font", "Name", toCp932(FLabelFont.family()));
-  ini.writeBool("Font", "Bold", FLabelFont.bold());
-  ini.writeBool("Font", "Italic", FLabelFont.italic());
-  ini.writeBool("Font", "Underline", FLabelFont.underline());
-  ini.writeBool("Font", "StrikeOut", FLabelFont.strikeOut());
-  std::error_code ec;
-  fs::create_directories(FSettingsPath.parent_path(), ec);
-  if (ini.save()) return true;
+  settings.top = at.y();
+  settings.left = at.x();
+  settings.initMax = isMaximized();
+  settings.drive = FDriveBoxDrive != 0 ? std::string(1, FDriveBoxDrive) : std::string();
+  settings.currentDriveMode = CurrentDrive1->isChecked();
+  settings.directWriteMode = DirectWrite1->isChecked();
+  settings.listSelect = ListSelect1->isChecked();
+  settings.labelFormat = LabelFormat();
+  settings.fontName = toCp932(FLabelFont.family());
+  settings.bold = FLabelFont.bold();
+  settings.italic = FLabelFont.italic();
+  settings.underline = FLabelFont.underline();
+  settings.strikeOut = FLabelFont.strikeOut();
+  if (ops::saveSettings(FSettingsPath, settings)) return true;
   ShowMessage(
       QStringLiteral("%1 に書き込めません").arg(QString::fromStdString(FSettingsPath.string())));
   return false;
@@ -318,6 +302,9 @@ void TMainForm::FillDriveBox() {
   DriveComboBox1->clear();
   const platform::DriveTable table = FEnv.driveTable();
   for (const platform::DriveEntry& e : table.entries()) {
+    std::error_code ec;
+    // The host's own root is never a player's drive.
+    if (fs::equivalent(e.folder, "/", ec)) continue;
     QString text = QString(QLatin1Char(e.letter)) + QLatin1Char(':');
     if (!e.volumeName.empty())
       text += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
@@ -387,7 +374,7 @@ void TMainForm::SelectFont1Click() {
 }
 
 void TMainForm::UpdateCapacityGauge() {
-  const platform::Drive drive = DeviceDrive();
+  const platform::Drive& drive = Work.drive;
   const platform::DiskSpace space = drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{};
   FCapacity = tracks::computeCapacity(space, Rows1);
   WriteButton->setEnabled(FCapacity.fits());
@@ -401,6 +388,22 @@ void TMainForm::UpdateCapacityGauge() {
   CGauge1->SetMaxValue(FCapacity.size);
   CGauge1->SetProgress(FCapacity.total);
   CGauge1->SetForeColor(CGauge1->Progress() == CGauge1->MaxValue() ? Qt::red : Qt::black);
+}
+
+bool TMainForm::Confirm(const QString& question) {
+  if (FEnv.confirm) return FEnv.confirm(question);
+  return QMessageBox::question(this, QStringLiteral("trackdeck"), question) == QMessageBox::Yes;
+}
+
+void TMainForm::ShowLoadedDrive() {
+  QString title = QStringLiteral("MainForm");
+  if (Work.loaded()) {
+    title += QStringLiteral(" - %1: %2")
+                 .arg(QLatin1Char(Work.drive.letter()))
+                 .arg(QString::fromStdString(Work.drive.root().string()));
+  }
+  setWindowTitle(title);
+  CheckDrive1->setEnabled(Work.loaded());
 }
 
 void TMainForm::ShowMessage(const QString& text) {

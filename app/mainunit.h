@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "device/labelfont.h"
+#include "ops/workspace.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
 #include "playlists/catalogue.h"
 #include "tracks/capacity.h"
 #include "tracks/trackrow.h"
+#include "tracks/trackwriter.h"
 
 class QAction;
 class QComboBox;
@@ -43,6 +45,7 @@ struct TMainFormEnv {
   std::function<platform::DiskSpace(const platform::Drive&)> diskSpace;
   std::function<void(const QString&)> showMessage;             // empty: a message box
   std::function<bool(const std::filesystem::path&)> openFile;  // empty: the desktop's "open"
+  std::function<bool(const QString&)> confirm;                 // empty: a Yes/No message box
 };
 
 class TMainForm : public QMainWindow {
@@ -61,6 +64,8 @@ class TMainForm : public QMainWindow {
   // The device drive letter, afresh at every call (0 when the drive box has none).
   [[nodiscard]] char GetDeviceDrive() const;
   [[nodiscard]] platform::Drive DeviceDrive() const;
+  // The drive the lists were read from: every command acts on it and no other.
+  [[nodiscard]] const platform::Drive& LoadedDrive() const { return Work.drive; }
 
   // Handlers (named after their control and event).
   void Reflesh1Click();
@@ -70,12 +75,17 @@ class TMainForm : public QMainWindow {
   void DirectWrite1Click();
   void ListSelect1Click();
   void SelectFont1Click();
+  void CheckDrive1Click();
+  // The drive box chose a drive: reload it, asking first when something is unwritten.
+  void DriveComboBox1Change(char letter);
   void UP1Click();
   void DOWN1Click();
   void Kill1Click();
   void Play1Click();
   void DropDst1FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
   void AddPendingTrack(const std::string& path);
+  // Dropped files and lists as pending rows; written at once in DirectWrite mode.
+  void AddFiles(const std::vector<std::string>& names);
   void PlayListListBoxClick();
   void ListNameEditChange();
   void NewListButtonClick();
@@ -138,13 +148,15 @@ class TMainForm : public QMainWindow {
   QAction* Kill1;
   QAction* Play1;
   QAction* Reflesh1;
+  QAction* CheckDrive1;
   QMenu* View1;
   QAction* ListSelect1;
 
-  // Window state: the rows of both lists and the playlist slots.
-  tracks::Rows Rows1;
-  tracks::Rows Rows2;
-  playlists::Catalogue Catalogue;
+  // Window state: the drive read, the rows of both lists and the playlist slots.
+  ops::Workspace Work;
+  tracks::Rows& Rows1 = Work.tracks;
+  tracks::Rows& Rows2 = Work.view;
+  playlists::Catalogue& Catalogue = Work.catalogue;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -159,10 +171,17 @@ class TMainForm : public QMainWindow {
   void ShowCatalogue();
   void SyncSelections();
   void ShowMessage(const QString& text);
+  [[nodiscard]] bool Confirm(const QString& question);
+  // Asks whether a folder without a player layout may become a player's drive.
+  [[nodiscard]] bool ConfirmInit();
+  // The write of the pending rows off the window's thread, with its progress dialog.
+  tracks::WriteReport WriteTracks(bool init);
+  // The loaded drive in the title; the state of the commands that need one.
+  void ShowLoadedDrive();
   // UP and DOWN on the focused list, then the write in DirectWrite mode.
-  void MoveSelected(bool (*move)(tracks::Rows&));
+  void MoveSelected(bool up);
   // UP and DOWN of the catalogue, then the root list.
-  void MovePlaylist(bool (*move)(playlists::Catalogue&));
+  void MovePlaylist(bool up);
   // The list the Edit commands act on: 1, 2, or 0 when neither has the focus.
   [[nodiscard]] int FocusedList() const;
 

@@ -7,15 +7,15 @@
 #include "app/listview.h"
 #include "app/mainunit.h"
 #include "app/qtext.h"
-#include "playlists/playlistview.h"
+#include "ops/playlistops.h"
+#include "ops/writesession.h"
 
 namespace {
 
-// The drive is full, read-only or gone; what it held before stays as it was.
-const QString kNotWritten = QStringLiteral(
-    "The playlists could not be written to the drive (full, read-only or removed?); the drive "
-    "keeps "
-    "what it held before.");
+QString notWritten(const ops::PlaylistResult& result) {
+  return QStringLiteral("The playlists were not changed on the drive: %1.")
+      .arg(QString::fromStdString(result.error));
+}
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void TMainForm::PlayListListBoxClick() {
   KillButton->setEnabled(true);
   SyncSelections();
   const int row = Catalogue.selected;
-  playlists::selectPlaylist(Catalogue, Rows2, row, DeviceDrive());
+  ops::selectPlaylist(Work, row);
   if (row >= 0) ListNameEdit->setText(PlayListListBox->item(row)->text());
   ShowLists();
 }
@@ -47,48 +47,46 @@ void TMainForm::ListNameEditChange() {
 
 void TMainForm::NewListButtonClick() {
   SyncSelections();
-  const playlists::NewResult result =
-      playlists::newPlaylist(Catalogue, DeviceDrive(), toCp932(ListNameEdit->text()), LabelFont());
-  if (result == playlists::NewResult::NoFreeNumber) {
-    ShowMessage(QStringLiteral(
-        "No playlist number is free on the drive: LIST001.PL to LIST999.PL all exist."));
-  }
+  const std::string name = toCp932(ListNameEdit->text());
+  ops::PlaylistResult result = ops::newPlaylist(Work, name, LabelFont());
+  if (result.error == ops::kNoLayout && ConfirmInit())
+    result = ops::newPlaylist(Work, name, LabelFont(), true);
   ShowCatalogue();
-  if (result == playlists::NewResult::WriteFailed) ShowMessage(kNotWritten);
+  if (!result.ok) ShowMessage(notWritten(result));
 }
 
 void TMainForm::ReplaceListButtonClick() {
   SyncSelections();
   const int slot = Catalogue.selected;
   if (slot < 0) return;
-  const bool renamed =
-      playlists::replaceName(Catalogue, DeviceDrive(), toCp932(ListNameEdit->text()), LabelFont());
+  const ops::PlaylistResult result =
+      ops::replacePlaylistName(Work, toCp932(ListNameEdit->text()), LabelFont());
   Reflesh1Click();
   Catalogue.selected = slot;
   ShowCatalogue();
-  if (!renamed) ShowMessage(kNotWritten);
+  if (!result.ok) ShowMessage(notWritten(result));
 }
 
 void TMainForm::KillButtonClick() {
   SyncSelections();
   if (Catalogue.selected < 0) return;
-  const bool written = playlists::killPlaylist(Catalogue, DeviceDrive());
+  const ops::PlaylistResult result = ops::killPlaylist(Work);
   Catalogue.selected = -1;
   ShowCatalogue();
-  if (!written) ShowMessage(kNotWritten);
+  ShowLists();
+  if (!result.ok) ShowMessage(notWritten(result));
 }
 
-void TMainForm::MovePlaylist(bool (*move)(playlists::Catalogue&)) {
+void TMainForm::MovePlaylist(bool up) {
   SyncSelections();
-  if (!move(Catalogue)) return;
-  const bool written = playlists::WriteRootList(Catalogue, DeviceDrive());
+  const ops::PlaylistResult result = ops::movePlaylist(Work, up);
   ShowCatalogue();
-  if (!written) ShowMessage(kNotWritten);
+  if (!result.ok && !result.error.empty()) ShowMessage(notWritten(result));
 }
 
-void TMainForm::UpButtonClick() { MovePlaylist(playlists::moveUp); }
+void TMainForm::UpButtonClick() { MovePlaylist(true); }
 
-void TMainForm::DownButtonClick() { MovePlaylist(playlists::moveDown); }
+void TMainForm::DownButtonClick() { MovePlaylist(false); }
 
 void TMainForm::WritePlaylistButtonClick() {
   SyncSelections();
@@ -97,9 +95,9 @@ void TMainForm::WritePlaylistButtonClick() {
   UpButton->setEnabled(true);
   DownButton->setEnabled(true);
   KillButton->setEnabled(true);
-  const bool written = playlists::writePlaylists(Catalogue, Rows2, DeviceDrive());
+  const ops::PlaylistResult result = ops::writePlaylists(Work);
   ShowLists();
-  if (!written) ShowMessage(kNotWritten);
+  if (!result.ok) ShowMessage(notWritten(result));
 }
 
 void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Accept) {
@@ -112,6 +110,6 @@ void TMainForm::ListView2DragDrop(QObject* Sender, QObject* Source, int, int) {
   if (qobject_cast<TListView*>(Sender) == nullptr || qobject_cast<TListView*>(Source) == nullptr)
     return;
   SyncSelections();
-  playlists::dropRows(Rows2, Source == ListView1 ? Rows1 : Rows2);
+  ops::dropOnView(Work, Source == ListView1);
   ShowLists();
 }

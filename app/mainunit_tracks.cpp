@@ -2,79 +2,92 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
 
 #include <algorithm>
 
+#include "app/backgroundwork.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
 #include "app/qtext.h"
-#include "tracks/pending.h"
+#include "ops/drivecheck.h"
+#include "ops/trackops.h"
+#include "ops/writesession.h"
 #include "tracks/play.h"
-#include "tracks/rowlist.h"
-#include "tracks/trackkill.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackwriter.h"
 
 namespace {
-
-std::size_t countPending(const tracks::Rows& rows) {
-  return static_cast<std::size_t>(std::count_if(
-      rows.begin(), rows.end(), [](const tracks::TrackRow& r) { return r.pending(); }));
-}
 
 QString megabytes(std::int64_t bytes) {
   return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
 }
 
+bool hasPending(const tracks::Rows& rows) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [](const tracks::TrackRow& r) { return r.pending(); });
+}
+
+// One line per finding, as the window shows a check.
+QString describe(const ops::CheckReport& report) {
+  QString text;
+  for (const ops::CheckFinding& f : report.findings) {
+    text += QStringLiteral("%1: %2").arg(QString::fromUtf8(ops::kindText(f.kind)),
+                                         fromCp932(f.subject));
+    if (!f.detail.empty()) text += QStringLiteral(" (%1)").arg(fromCp932(f.detail));
+    if (f.repaired) text += QStringLiteral(", repaired");
+    text += QLatin1Char('\n');
+  }
+  if (!report.error.empty()) text += QString::fromStdString(report.error);
+  return text;
+}
+
 }  // namespace
 
 void TMainForm::Reflesh1Click() {
-  Rows1.clear();
-  Rows2.clear();
   ListNameEdit->setText(QString());
-  Catalogue.selected = -1;
   UpButton->setEnabled(false);
   DownButton->setEnabled(false);
   KillButton->setEnabled(false);
-  Catalogue.ShownPlaylist = -1;
   const platform::Drive drive = DeviceDrive();
-  Rows1 = tracks::loadTrackIndex(drive);
-  playlists::loadCatalogue(Catalogue, drive);
+  ops::Workspace loaded;
+  RunInBackground(this, QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
+    ops::LoadOptions options;
+    options.progress = [&progress](int done, int count) {
+      return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
+    };
+    loaded = ops::loadWorkspace(drive, options);
+  });
+  Work = std::move(loaded);
   ShowCatalogue();
   ShowLists();
+  ShowLoadedDrive();
   UpdateCapacityGauge();
+  if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
+}
+
+void TMainForm::DriveComboBox1Change(char letter) {
+  if (letter == FDriveBoxDrive && Work.loaded()) return;
+  if (ops::hasUnwrittenChanges(Work) &&
+      !Confirm(QStringLiteral("The lists hold changes not yet written to %1:. Read the other "
+                              "drive and drop them?")
+                   .arg(QLatin1Char(Work.drive.letter())))) {
+    SetDriveBoxDrive(FDriveBoxDrive);  // the box goes back to the drive the lists belong to
+    return;
+  }
+  SetDriveBoxDrive(letter);
+  Reflesh1Click();
 }
 
 void TMainForm::WriteButtonClick() {
   SyncSelections();
-  WriteButton->setEnabled(false);
-  const platform::Drive drive = DeviceDrive();
-  const std::size_t pending = countPending(Rows1);
-  std::unique_ptr<QProgressDialog> progress;
-  if (pending > 0) {
-    progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0,
-                                                 static_cast<int>(pending), this);
-    progress->setWindowTitle(QStringLiteral("Writing tracks"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(500);
+  if (!Work.loaded()) {
+    ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
+    return;
   }
-  const auto onProgress = [&progress](int done, int count, std::int64_t copied,
-                                      std::int64_t total) {
-    if (!progress) return true;
-    progress->setMaximum(count);
-    progress->setValue(done);
-    progress->setLabelText(QStringLiteral("Track %1 of %2: %3 of %4 MB")
-                               .arg(std::min(done + 1, count))
-                               .arg(count)
-                               .arg(megabytes(copied), megabytes(total)));
-    return !progress->wasCanceled();
-  };
-  const tracks::WriteReport report =
-      tracks::writePendingTracks(Rows1, drive, {LabelFormat(), LabelFont()}, onProgress);
-  progress.reset();
+  WriteButton->setEnabled(false);
+  tracks::WriteReport report = WriteTracks(false);
+  if (report.stopReason == ops::kNoLayout && ConfirmInit()) report = WriteTracks(true);
   WriteButton->setEnabled(true);
   ShowLists();
   UpdateCapacityGauge();
@@ -83,20 +96,52 @@ void TMainForm::WriteButtonClick() {
   }
 }
 
-void TMainForm::AddPendingTrack(const std::string& path) {
-  if (!tracks::AddPendingTrack(Rows1, path)) return;
-  if (!DirectWrite1->isChecked()) return;
-  const std::int32_t key = static_cast<std::int32_t>(Rows1.size() * 10);
-  UpdateCapacityGauge();
-  // Decided in bytes: the gauge's figures are only a picture of them.
-  if (FCapacity.size >= 0 && FCapacity.total >= FCapacity.size) {
-    const auto added = std::find_if(Rows1.rbegin(), Rows1.rend(), [&](const tracks::TrackRow& r) {
-      return r.key == key && r.pending() && r.caption == path;
-    });
-    if (added != Rows1.rend()) Rows1.erase(std::next(added).base());
-    return;
+tracks::WriteReport TMainForm::WriteTracks(bool init) {
+  const tracks::WriteOptions options{LabelFormat(), LabelFont()};
+  tracks::WriteReport report;
+  // The worker has its own copy: the window repaints its lists meanwhile.
+  ops::Workspace work = Work;
+  RunInBackground(this, QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
+    const auto onProgress = [&progress](int done, int count, std::int64_t copied,
+                                        std::int64_t total) {
+      return progress.Report(done, count,
+                             QStringLiteral("Track %1 of %2: %3 of %4 MB")
+                                 .arg(std::min(done + 1, count))
+                                 .arg(count)
+                                 .arg(megabytes(copied), megabytes(total)));
+    };
+    report = ops::writeTracks(work, options, onProgress, init);
+  });
+  Work = std::move(work);
+  return report;
+}
+
+bool TMainForm::ConfirmInit() {
+  return Confirm(QStringLiteral("%1 holds no player layout (no H2.PL and no MUSIC folder). Make "
+                                "it a player's drive?")
+                     .arg(QString::fromStdString(Work.drive.root().string())));
+}
+
+void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
+
+void TMainForm::AddFiles(const std::vector<std::string>& names) {
+  const tracks::Rows before = Rows1;
+  const ops::AddReport report = ops::addFiles(Work, names, FEnv.driveTable());
+  QString problem = QString::fromStdString(report.message());
+  if (report.added > 0 && DirectWrite1->isChecked()) {
+    UpdateCapacityGauge();
+    // Decided in bytes: the gauge's figures are only a picture of them.
+    if (FCapacity.size >= 0 && FCapacity.total >= FCapacity.size) {
+      Rows1 = before;
+      problem +=
+          QStringLiteral("The drive has no room for the files dropped; nothing was written.");
+    } else {
+      WriteButtonClick();
+    }
   }
-  WriteButtonClick();
+  UpdateCapacityGauge();
+  ShowLists();
+  if (!problem.isEmpty()) ShowMessage(problem);
 }
 
 void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
@@ -104,11 +149,7 @@ void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(Files.size()));
   for (const QString& f : Files) names.push_back(f.toStdString());
-  for (const std::string& path : tracks::expandDroppedNames(names, FEnv.driveTable())) {
-    AddPendingTrack(path);
-  }
-  UpdateCapacityGauge();
-  ShowLists();
+  AddFiles(names);
 }
 
 int TMainForm::FocusedList() const {
@@ -118,43 +159,29 @@ int TMainForm::FocusedList() const {
   return 0;
 }
 
-void TMainForm::MoveSelected(bool (*move)(tracks::Rows&)) {
+void TMainForm::MoveSelected(bool up) {
   const int list = FocusedList();
   if (list == 0) return;
   SyncSelections();
-  const bool moved = move(list == 1 ? Rows1 : Rows2);
+  const bool moved = ops::moveSelected(Work, list == 1, up);
   ShowLists();
   if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }
 
-void TMainForm::UP1Click() { MoveSelected(tracks::moveSelectedUp); }
+void TMainForm::UP1Click() { MoveSelected(true); }
 
-void TMainForm::DOWN1Click() { MoveSelected(tracks::moveSelectedDown); }
+void TMainForm::DOWN1Click() { MoveSelected(false); }
 
 void TMainForm::Kill1Click() {
   const int list = FocusedList();
   if (list == 0) return;
   SyncSelections();
-  const platform::Drive drive = DeviceDrive();
-  const tracks::KillReport report =
-      tracks::killSelected(list == 1 ? Rows1 : Rows2, drive, list == 1);
+  const ops::KillReport report = ops::killSelected(Work, list == 1);
   ShowLists();
   if (list != 1) return;
-  QString problem;
-  if (!report.kept.empty()) {
-    problem =
-        QStringLiteral("These tracks could not be deleted from the drive and stay in the list:");
-    for (const std::string& caption : report.kept)
-      problem += QStringLiteral("\n  ") + fromCp932(caption);
-  }
-  // An index that cannot be written keeps the old one, which names only what is stored or gone.
-  if (!tracks::WriteTrackIndex(drive, Rows1)) {
-    if (!problem.isEmpty()) problem += QStringLiteral("\n");
-    problem += QStringLiteral(
-        "The track index \\H2.PL could not be written; the drive keeps the old one.");
-  }
   UpdateCapacityGauge();
-  if (!problem.isEmpty()) ShowMessage(problem);
+  if (const std::string message = report.message(); !message.empty())
+    ShowMessage(QString::fromStdString(message));
 }
 
 void TMainForm::Play1Click() {
@@ -162,13 +189,35 @@ void TMainForm::Play1Click() {
   if (list == 0) return;
   SyncSelections();
   for (const std::filesystem::path& path :
-       tracks::playPaths(list == 1 ? Rows1 : Rows2, DeviceDrive(), list == 1)) {
+       tracks::playPaths(list == 1 ? Rows1 : Rows2, Work.drive, list == 1)) {
     if (FEnv.openFile) {
       FEnv.openFile(path);
     } else {
       QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
     }
   }
+}
+
+void TMainForm::CheckDrive1Click() {
+  if (!Work.loaded()) return;
+  const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
+  ops::CheckReport report;
+  RunInBackground(this, QStringLiteral("Checking the drive"),
+                  [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });
+  if (!report.error.empty()) {
+    ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
+    return;
+  }
+  if (report.consistent()) {
+    ShowMessage(QStringLiteral("The drive is consistent."));
+    return;
+  }
+  const QString found = describe(report);
+  if (hasPending(Rows1) || !Confirm(found + QStringLiteral("\n\nRepair the drive now?"))) return;
+  RunInBackground(this, QStringLiteral("Repairing the drive"),
+                  [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
+  Reflesh1Click();
+  ShowMessage(describe(report));
 }
 
 void TMainForm::SyncSelections() {

@@ -15,5 +15,6 @@ int runLs(const Args& args);        // ls [--json] DRIVE
 int runAdd(const Args& args);       // add DRIVE FILE|LIST.m3u... [--format F] [--font FACE]
 int runRm(const Args& args);        // rm DRIVE NAME...
 int runPlaylist(const Args& args);  // playlist new|rename|rm|up|down|add|drop DRIVE ...
+int runCheck(const Args& args);     // check [--repair] DRIVE
 
 }  // namespace cli

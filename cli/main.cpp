@@ -31,6 +31,7 @@ constexpr char kUsage[] =
     "  playlist up|down DRIVE N          move playlist N one place\n"
     "  playlist add DRIVE N TRACK...     append stored tracks to playlist N\n"
     "  playlist drop DRIVE N POSITION... remove entries (from 1) of playlist N\n"
+    "  check [--repair] DRIVE            report (and repair) what a killed write left\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help\n"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   if (command == "add") return cli::runAdd(args);
   if (command == "rm") return cli::runRm(args);
   if (command == "playlist") return cli::runPlaylist(args);
+  if (command == "check") return cli::runCheck(args);
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -3,6 +3,7 @@
 
 #include "ops/writesession.h"
 #include "platform/fileops.h"
+#include "playlists/playlistview.h"
 #include "tracks/trackinfo.h"
 
 namespace ops {
@@ -29,6 +30,23 @@ std::vector<std::string> storedNames(const tracks::Rows& rows) {
     if (!row.pending()) names.push_back(row.caption);
   }
   return names;
+}
+
+bool hasUnwrittenChanges(const Workspace& ws) {
+  if (!ws.loaded()) return false;
+  for (const tracks::TrackRow& row : ws.tracks) {
+    if (row.pending()) return true;
+  }
+  if (storedNames(ws.tracks) != ws.base.trackIndex) return true;
+  playlists::Catalogue cat = ws.catalogue;
+  playlists::takeViewIntoSlot(cat, ws.view);
+  for (int slot = 0; slot < cat.count(); ++slot) {
+    const auto& entries = cat.PlaylistEntries[static_cast<std::size_t>(slot)];
+    const auto it = ws.base.playlists.find(
+        playlists::fileNameOf(cat.PlaylistPath[static_cast<std::size_t>(slot)]));
+    if (it == ws.base.playlists.end() || it->second != entries) return true;
+  }
+  return false;
 }
 
 Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options) {

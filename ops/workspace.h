@@ -74,6 +74,10 @@ struct LoadOptions {
 [[nodiscard]] std::optional<std::vector<std::string>> currentTrackIndex(const Workspace& ws,
                                                                         std::string& why);
 
+// Something the user did is not on the drive yet: pending tracks, a changed
+// track order, playlist entries not written.
+[[nodiscard]] bool hasUnwrittenChanges(const Workspace& ws);
+
 // The captions of the stored rows, in list order.
 [[nodiscard]] std::vector<std::string> storedNames(const tracks::Rows& rows);
 

@@ -139,9 +139,15 @@ std::optional<WriteSession> WriteSession::open(const platform::Drive& drive, con
                          : "cannot write to the drive: " + std::string(std::strerror(errno));
     return std::nullopt;
   }
-  if (!options.init && !hasPlayerLayout(drive)) {
-    why = kNoLayout;
-    return std::nullopt;
+  if (!hasPlayerLayout(drive)) {
+    if (!options.init) {
+      why = kNoLayout;
+      return std::nullopt;
+    }
+    // The folders make it a player's drive for every later operation.
+    for (const char* folder : kLayoutFolders) {
+      if (const auto host = drive.resolve(folder)) (void)platform::forceDirectories(*host);
+    }
   }
   WriteSession session(drive, std::move(fd), locked);
   session.leftovers_ = removeTemporaryFiles(drive);

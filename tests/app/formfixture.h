@@ -22,6 +22,8 @@ struct FormFixture {
   platform::DiskSpace space{100'000'000, 60'000'000};
   bool realSpace = false;
   std::vector<QString> messages;
+  std::vector<QString> questions;
+  bool answer = true;  // to every question the window asks
   std::vector<std::filesystem::path> opened;
 
   FormFixture() {
@@ -40,6 +42,10 @@ struct FormFixture {
       return realSpace ? platform::queryDiskSpace(d.root()) : space;
     };
     e.showMessage = [this](const QString& m) { messages.push_back(m); };
+    e.confirm = [this](const QString& q) {
+      questions.push_back(q);
+      return answer;
+    };
     e.openFile = [this](const std::filesystem::path& f) {
       opened.push_back(f);
       return true;

@@ -148,16 +148,21 @@ class TestWindowTracks : public QObject {
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
   }
 
-  void killThatFailsSaysSoAndKeepsTheRow() {
+  // A track already gone counts as deleted; one that cannot be deleted stays and is named.
+  void killOfMissingAndProtectedTracks() {
     Setup s;
-    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "1\nTRACK009.MP3\n";
+    fs::create_directories(s.fx.player() / "MUSIC");
+    fs::copy_file(fixture("cbr128.mp3"), s.fx.player() / "MUSIC" / "TRACK002.MP3");
+    fs::permissions(s.fx.player() / "MUSIC" / "TRACK002.MP3", fs::perms::owner_read);
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "2\nTRACK009.MP3\nTRACK002.MP3\n";
     s.form->Reflesh1->trigger();
     s.form->ListView1->setFocus();
     s.form->ListView1->selectAll();
     s.form->Kill1->trigger();
-    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK009.MP3")});
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK002.MP3")});
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK002.MP3\n"));
     QCOMPARE(s.fx.messages.size(), std::size_t{1});
-    QVERIFY(s.fx.messages[0].contains(QStringLiteral("TRACK009.MP3")));
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("TRACK002.MP3")));
   }
 
   void hostileDriveTouchesNothingOutside() {

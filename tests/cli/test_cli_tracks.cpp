@@ -170,7 +170,7 @@ TEST(CliTracks, FullDriveIsRefusedBeforeWriting) {
   const Result r = f.run({"add", "--init", f.root().string(), f.mp3("big.mp3", (2 << 20) / 417)});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("full"), std::string::npos) << r.err;
-  EXPECT_FALSE(f.has("MUSIC"));
+  EXPECT_FALSE(f.has("MUSIC/TRACK001.MP3"));
   EXPECT_FALSE(f.has("H2.PL"));
 }
 

@@ -1,0 +1,76 @@
+// trackdeck-cli check: what a killed write left on the drive, and its repair.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/driveargs.h"
+#include "ops/drivecheck.h"
+#include "platform/codepage.h"
+#include "tracks/trackwriter.h"
+
+namespace {
+
+constexpr char kCheckUsage[] = "usage: trackdeck-cli check [--repair] DRIVE\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "trackdeck-cli: %s\n%s", problem.c_str(), kCheckUsage);
+  return 2;
+}
+
+std::string plural(int count) {
+  return std::to_string(count) + (count == 1 ? " problem" : " problems");
+}
+
+void printFindings(const ops::CheckReport& report) {
+  for (const ops::CheckFinding& finding : report.findings) {
+    std::printf("  %s: %s (%s)%s\n", std::string(ops::kindText(finding.kind)).c_str(),
+                platform::cp932ToUtf8(finding.subject).c_str(),
+                platform::cp932ToUtf8(finding.detail).c_str(),
+                finding.repaired ? ", repaired" : "");
+  }
+}
+
+std::string summary(const ops::CheckReport& report, bool repair) {
+  const int found = static_cast<int>(report.findings.size());
+  const int repaired = report.repairedCount();
+  if (found == 0) return "the drive is consistent";
+  if (!repair) return plural(found) + " found";
+  if (repaired == found) return plural(found) + " repaired";
+  return plural(found) + " found, " + std::to_string(repaired) + " repaired";
+}
+
+}  // namespace
+
+int cli::runCheck(const Args& args) {
+  bool repair = false;
+  std::string driveName;
+  for (const std::string& arg : args) {
+    if (arg == "--repair") {
+      repair = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage("unknown option '" + arg + "'");
+    } else if (!driveName.empty()) {
+      return usage("check takes one DRIVE");
+    } else {
+      driveName = arg;
+    }
+  }
+  if (driveName.empty()) return usage("check needs a DRIVE");
+  const auto drive = cli::parseDriveArg(driveName);
+  if (!drive) {
+    std::fprintf(stderr,
+                 "trackdeck-cli check: unknown drive '%s': neither a letter of the drive table "
+                 "nor a folder\n",
+                 driveName.c_str());
+    return 2;
+  }
+  const ops::CheckReport report =
+      ops::checkDrive(*drive, repair, repair ? cli::labelSettings() : tracks::WriteOptions{});
+  printFindings(report);
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "trackdeck-cli check: %s\n", report.error.c_str());
+    return 2;
+  }
+  std::printf("%s\n", summary(report, repair).c_str());
+  return report.consistent() ? 0 : 1;
+}
