@@ -1,6 +1,7 @@
 // The track list in the window: files dropped on the group box, written, reloaded, played and
 // killed.
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QPushButton>
@@ -146,6 +147,52 @@ class TestWindowTracks : public QObject {
     QVERIFY(s.form->Rows1[0].pending());
     QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
+  }
+
+  // The lists belong to the drive they were read from: choosing another drive
+  // reloads, after asking when something is unwritten; Write and Kill never
+  // reach the other drive.
+  void switchingTheDriveBoxReloadsAfterAsking() {
+    Setup s;
+    std::ofstream(s.fx.other() / "H2.PL", std::ios::binary) << "0\n";
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "0\n";
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a}));
+    const int d = s.form->DriveComboBox1->findData(static_cast<int>('d'));
+    QVERIFY(d >= 0);
+    s.fx.answer = false;
+    s.form->DriveComboBox1->setCurrentIndex(d);
+    Q_EMIT s.form->DriveComboBox1->activated(d);
+    QCOMPARE(s.fx.questions.size(), std::size_t{1});
+    QCOMPARE(s.form->LoadedDrive().letter(), 'e');
+    QCOMPARE(s.form->DriveBoxDrive(), 'e');
+    QCOMPARE(s.form->ListView1->topLevelItemCount(), 1);
+    QVERIFY(s.form->windowTitle().contains(QStringLiteral("e:")));
+
+    s.form->WriteButton->click();
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
+    QCOMPARE(slurp(s.fx.other() / "H2.PL"), std::string("0\n"));
+
+    s.form->DriveComboBox1->setCurrentIndex(d);
+    Q_EMIT s.form->DriveComboBox1->activated(d);
+    QCOMPARE(s.fx.questions.size(), std::size_t{1});  // nothing unwritten: no question
+    QCOMPARE(s.form->LoadedDrive().letter(), 'd');
+    QCOMPARE(s.form->ListView1->topLevelItemCount(), 0);
+    s.form->ListView1->setFocus();
+    s.form->Kill1->trigger();
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
+  }
+
+  void unreadableIndexIsShownAndNothingIsWritten() {
+    Setup s;
+    fs::create_directories(s.fx.player() / "H2.PL");
+    s.form->Reflesh1->trigger();
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("H2.PL")));
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a}));
+    s.form->WriteButton->click();
+    QCOMPARE(s.fx.messages.size(), std::size_t{2});
+    QVERIFY(!fs::exists(s.fx.player() / "MUSIC"));
+    QVERIFY(fs::is_directory(s.fx.player() / "H2.PL"));
   }
 
   // A track already gone counts as deleted; one that cannot be deleted stays and is named.
