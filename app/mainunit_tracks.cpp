@@ -23,11 +23,6 @@ QString megabytes(std::int64_t bytes) {
   return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
 }
 
-bool hasPending(const tracks::Rows& rows) {
-  return std::any_of(rows.begin(), rows.end(),
-                     [](const tracks::TrackRow& r) { return r.pending(); });
-}
-
 // One line per finding, as the window shows a check.
 QString describe(const ops::CheckReport& report) {
   QString text;
@@ -213,7 +208,13 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   const QString found = describe(report);
-  if (hasPending(Rows1) || !Confirm(found + QStringLiteral("\n\nRepair the drive now?"))) return;
+  // The repair reads the drive again afterwards, which would drop unwritten work.
+  if (ops::hasUnwrittenChanges(Work)) {
+    ShowMessage(found + QStringLiteral("\nWrite or drop the changes not yet written, then check "
+                                       "again to repair the drive."));
+    return;
+  }
+  if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
   RunInBackground(this, QStringLiteral("Repairing the drive"),
                   [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
   Reflesh1Click();

@@ -182,6 +182,26 @@ class TestWindowTracks : public QObject {
     QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
   }
 
+  void checkDriveRepairsOnlyWhenTheUserAgrees() {
+    Setup s;
+    fs::create_directories(s.fx.player() / "MUSIC");
+    fs::copy_file(fixture("cbr128.mp3"), s.fx.player() / "MUSIC" / "TRACK001.MP3");
+    std::ofstream(s.fx.player() / "MUSIC" / ".TRACK002.MP3.tmp-abcdef") << "partial";
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "0\n";
+    s.form->Reflesh1->trigger();
+    s.fx.answer = false;
+    s.form->CheckDrive1->trigger();
+    QCOMPARE(s.fx.questions.size(), std::size_t{1});
+    QVERIFY(s.fx.questions[0].contains(QStringLiteral("TRACK001.MP3")));
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("0\n"));
+    QVERIFY(fs::exists(s.fx.player() / "MUSIC" / ".TRACK002.MP3.tmp-abcdef"));
+    s.fx.answer = true;
+    s.form->CheckDrive1->trigger();
+    QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
+    QVERIFY(!fs::exists(s.fx.player() / "MUSIC" / ".TRACK002.MP3.tmp-abcdef"));
+    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
+  }
+
   void unreadableIndexIsShownAndNothingIsWritten() {
     Setup s;
     fs::create_directories(s.fx.player() / "H2.PL");
