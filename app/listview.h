@@ -18,10 +18,15 @@ class TListView : public QTreeWidget {
   std::function<void(QObject* Sender, QObject* Source, int X, int Y)> OnDragDrop;
 
   // Shows the rows (and their selection); pendingCaptionsAreHostPaths tells how
-  // to read the captions of pending rows.
-  void ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPaths);
-  // Copies the widget's selection into the rows it shows.
+  // to read the captions of pending rows (the file's own name shows, the path
+  // is its tooltip). Rows the filter refuses are hidden.
+  void ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPaths,
+                const std::function<bool(const tracks::TrackRow&)>& filter = {});
+  // Copies the widget's selection into the rows it shows; hidden rows are not selected.
   void ReadSelection(tracks::Rows& rows) const;
+  // Column widths as "w,w,..." for the settings, and back (bad values are passed over).
+  [[nodiscard]] QString ColumnWidths() const;
+  void SetColumnWidths(const QString& widths);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

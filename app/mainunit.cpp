@@ -2,14 +2,18 @@
 #include "app/mainunit.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,15 +29,16 @@
 
 #include <cstdlib>
 
+#include "app/altkeyguard.h"
 #include "app/cgauge.h"
 #include "app/drivecombobox.h"
 #include "app/fontpicker.h"
 #include "app/listview.h"
-#include "app/panel.h"
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
 #include "filedrop/dropdst.h"
 #include "ops/settings.h"
+#include "ops/trackops.h"
 
 namespace {
 
@@ -40,12 +46,6 @@ namespace fs = std::filesystem;
 
 const QString kDefaultFace = QString::fromUtf8(device::LabelFont{}.face);
 constexpr char kDefaultFormat[] = "%1 - %4";
-
-QPushButton* makeButton(QWidget* parent, const char* caption, int x, int y) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setGeometry(x, y, 49, 17);
-  return b;
-}
 
 TListView* makeListView(QWidget* parent, const QStringList& columns) {
   auto* view = new TListView(parent);
@@ -80,7 +80,8 @@ fs::path TMainForm::DefaultSettingsPath(const fs::path& executable) {
 }
 
 void TMainForm::BuildControls() {
-  setWindowTitle(QStringLiteral("MainForm"));
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Trackdeck"));
   resize(651, 445);
   FLabelFont = QFont(kDefaultFace);
   FLabelFont.setPixelSize(12);
@@ -92,82 +93,106 @@ void TMainForm::BuildControls() {
   setCentralWidget(Splitter1);
 
   GroupBox1 = new QGroupBox(QStringLiteral("ALL"), Splitter1);
-  GroupBox1->setMinimumWidth(4);
   GroupBox2 = new QGroupBox(QStringLiteral("PlayList"), Splitter1);
-  Splitter1->setStretchFactor(0, 0);
-  Splitter1->setStretchFactor(1, 1);
+  // The track list is the main content: it takes the larger share of any growth.
+  Splitter1->setStretchFactor(0, 3);
+  Splitter1->setStretchFactor(1, 2);
   Splitter1->setSizes({345, 651 - 345 - 5});
 
   auto* left = new QVBoxLayout(GroupBox1);
   left->setContentsMargins(2, 2, 2, 2);
-  left->setSpacing(0);
-  auto* panel1 = new TPanel(GroupBox1);
-  Panel1 = panel1;
-  Panel1->setFixedHeight(19);
-  Panel1->resize(341, 19);
+  left->setSpacing(2);
+  Panel1 = new QWidget(GroupBox1);
+  auto* top = new QHBoxLayout(Panel1);
+  top->setContentsMargins(0, 0, 0, 0);
   auto* driveBox = new TDriveComboBox(Panel1);
   driveBox->OnDropDown = [this] { FillDriveBox(); };
   DriveComboBox1 = driveBox;
-  DriveComboBox1->setGeometry(0, 0, 137, 19);
+  DriveComboBox1->setMinimumWidth(110);
+  DriveComboBox1->setFocusPolicy(Qt::ClickFocus);  // a stray key must not change the drive
   TitleViewEdit = new QLineEdit(QStringLiteral("TitleViewEdit"), Panel1);
-  TitleViewEdit->setGeometry(144, 0, 65, 20);
-  WriteButton = makeButton(Panel1, "&Write", 288, 0);
-  panel1->AnchorRight(WriteButton);
+  TitleViewEdit->setMinimumWidth(90);
+  TitleViewEdit->setToolTip(QStringLiteral(
+      "Label format: %1 artist, %2 album, %3 track, %7 track (two digits), %4 title, "
+      "%G genre, %Y year"));
+  WriteButton = new QPushButton(QStringLiteral("&Write"), Panel1);
+  top->addWidget(DriveComboBox1, 2);
+  top->addWidget(TitleViewEdit, 3);
+  top->addWidget(WriteButton);
+  FilterEdit = new QLineEdit(GroupBox1);
+  FilterEdit->setPlaceholderText(QStringLiteral("Filter: title, artist, album or file name"));
+  FilterEdit->setClearButtonEnabled(true);
   ListView1 = makeListView(
       GroupBox1, {QStringLiteral("FileName"), QStringLiteral("Title"), QStringLiteral("Artist"),
                   QStringLiteral("Album"), QStringLiteral("FileLength")});
   ListView1->setDragEnabled(true);
   ListView1->setDragDropMode(QAbstractItemView::DragOnly);
+  ListView1->setMinimumSize(200, 80);
   Panel2 = new QWidget(GroupBox1);
   Panel2->setFixedHeight(26);
   auto* gaugeLayout = new QVBoxLayout(Panel2);
   gaugeLayout->setContentsMargins(0, 0, 0, 0);
   CGauge1 = new TCGauge(Panel2);
   gaugeLayout->addWidget(CGauge1);
-  StatusBar1 = new QStatusBar(GroupBox1);
-  StatusBar1->setFixedHeight(19);
-  StatusBar1->setSizeGripEnabled(false);
   left->addWidget(Panel1);
+  left->addWidget(FilterEdit);
   left->addWidget(ListView1, 1);
   left->addWidget(Panel2);
-  left->addWidget(StatusBar1);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setSizeGripEnabled(true);
+  setStatusBar(StatusBar1);
+  StatusLabel = new QLabel(StatusBar1);
+  StatusBar1->addPermanentWidget(StatusLabel, 1);
 
   auto* right = new QVBoxLayout(GroupBox2);
   right->setContentsMargins(2, 2, 2, 2);
-  right->setSpacing(0);
+  right->setSpacing(2);
   ListView2 = makeListView(GroupBox2, {QStringLiteral("FileName"), QStringLiteral("Title"),
                                        QStringLiteral("Artist"), QStringLiteral("Album")});
   ListView2->setAcceptDrops(true);
   ListView2->setDragDropMode(QAbstractItemView::DropOnly);
+  ListView2->setMinimumSize(150, 60);
   SelectGroupBox = new QGroupBox(QStringLiteral("Select"), GroupBox2);
-  SelectGroupBox->setFixedHeight(187);
   right->addWidget(ListView2, 1);
   right->addWidget(SelectGroupBox);
 
   auto* select = new QVBoxLayout(SelectGroupBox);
   select->setContentsMargins(2, 2, 2, 2);
-  select->setSpacing(0);
+  select->setSpacing(2);
   PlayListListBox = new QListWidget(SelectGroupBox);
   PlayListListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  PlayListListBox->setMinimumHeight(60);
   Panel3 = new QWidget(SelectGroupBox);
-  Panel3->setFixedHeight(55);
   select->addWidget(PlayListListBox, 1);
   select->addWidget(Panel3);
-  UpButton = makeButton(Panel3, "&UP", 8, 6);
-  DownButton = makeButton(Panel3, "&DOWN", 56, 6);
-  KillButton = makeButton(Panel3, "&Kill", 104, 6);
-  NewListButton = makeButton(Panel3, "&New", 8, 30);
-  ReplaceListButton = makeButton(Panel3, "&Replace", 56, 30);
-  WritePlaylistButton = makeButton(Panel3, "Wr&ite", 104, 30);
+  auto* buttons = new QGridLayout(Panel3);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(2);
+  UpButton = new QPushButton(QStringLiteral("&UP"), Panel3);
+  DownButton = new QPushButton(QStringLiteral("&DOWN"), Panel3);
+  KillButton = new QPushButton(QStringLiteral("&Kill"), Panel3);
+  NewListButton = new QPushButton(QStringLiteral("&New"), Panel3);
+  ReplaceListButton = new QPushButton(QStringLiteral("&Replace"), Panel3);
+  WritePlaylistButton = new QPushButton(QStringLiteral("Wr&ite"), Panel3);
   for (QPushButton* b : {UpButton, DownButton, KillButton, NewListButton, ReplaceListButton}) {
     b->setEnabled(false);
   }
   ListNameEdit = new QLineEdit(Panel3);
-  ListNameEdit->setGeometry(160, 22, 121, 20);
+  ListNameEdit->setMinimumWidth(100);
   ListNameLabel = new QLabel(QStringLiteral("Play&ListName"), Panel3);
   ListNameLabel->setBuddy(ListNameEdit);
-  ListNameLabel->adjustSize();
-  ListNameLabel->move(160, 22 - 3 - ListNameLabel->height());
+  buttons->addWidget(UpButton, 0, 0);
+  buttons->addWidget(DownButton, 0, 1);
+  buttons->addWidget(KillButton, 0, 2);
+  buttons->addWidget(ListNameLabel, 0, 3);
+  buttons->addWidget(NewListButton, 1, 0);
+  buttons->addWidget(ReplaceListButton, 1, 1);
+  buttons->addWidget(WritePlaylistButton, 1, 2);
+  buttons->addWidget(ListNameEdit, 1, 3);
+  buttons->setColumnStretch(3, 1);
+  // A letter typed with Alt is a button's shortcut, never text (a disabled button lets it through).
+  for (QLineEdit* edit : {ListNameEdit, TitleViewEdit, FilterEdit})
+    edit->installEventFilter(new TAltKeyGuard(edit));
 
   FontDialog1 = new TFontPicker(this);
   DropDst1 = new TDropDst(this);
@@ -178,6 +203,20 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::BuildMenus() {
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  AddFiles1 = File1->addAction(QStringLiteral("&Add files..."));
+  AddFiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddFolder1 = File1->addAction(QStringLiteral("Add &folder..."));
+  File1->addSeparator();
+  QAction* quit = File1->addAction(QStringLiteral("&Quit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+  tools->setObjectName(QStringLiteral("ToolBar1"));
+  tools->setMovable(false);
+  tools->addAction(AddFiles1);
+  tools->addAction(AddFolder1);
+
   Mode1 = menuBar()->addMenu(QStringLiteral("&Mode"));
   CurrentDrive1 = Mode1->addAction(QStringLiteral("&CurrentDrive"));
   DirectWrite1 = Mode1->addAction(QStringLiteral("&DirectWrite"));
@@ -198,6 +237,21 @@ void TMainForm::BuildMenus() {
   Reflesh1 = Edit1->addAction(QStringLiteral("&Reflesh"));
   Reflesh1->setShortcut(QKeySequence(Qt::Key_F5));
   CheckDrive1 = Edit1->addAction(QStringLiteral("&Check drive"));
+  Edit1->addSeparator();
+  SortBy1 = Edit1->addMenu(QStringLiteral("&Sort by"));
+  const std::pair<const char*, ops::SortBy> sorts[] = {{"&Artist", ops::SortBy::Artist},
+                                                       {"Al&bum, then track", ops::SortBy::Album},
+                                                       {"&Title", ops::SortBy::Title},
+                                                       {"&File name", ops::SortBy::FileName}};
+  for (const auto& [caption, by] : sorts) {
+    const int key = static_cast<int>(by);
+    connect(SortBy1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+            [this, key] { SortTracks(key, false); });
+    connect(SortBy1->addAction(QString::fromUtf8(caption).remove(QLatin1Char('&')) +
+                               QStringLiteral(", reversed")),
+            &QAction::triggered, this, [this, key] { SortTracks(key, true); });
+  }
+  SelectDuplicates1 = Edit1->addAction(QStringLiteral("Select d&uplicates"));
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   ListSelect1 = View1->addAction(QStringLiteral("&ListSelect"));
@@ -216,6 +270,13 @@ void TMainForm::ConnectHandlers() {
   connect(Play1, &QAction::triggered, this, &TMainForm::Play1Click);
   connect(Reflesh1, &QAction::triggered, this, &TMainForm::Reflesh1Click);
   connect(CheckDrive1, &QAction::triggered, this, &TMainForm::CheckDrive1Click);
+  connect(AddFiles1, &QAction::triggered, this, &TMainForm::AddFiles1Click);
+  connect(AddFolder1, &QAction::triggered, this, &TMainForm::AddFolder1Click);
+  connect(SelectDuplicates1, &QAction::triggered, this, &TMainForm::SelectDuplicates1Click);
+  connect(FilterEdit, &QLineEdit::textChanged, this, [this] {
+    SyncSelections();
+    ShowLists();
+  });
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
   connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
   connect(PlayListListBox, &QListWidget::itemSelectionChanged, this,
@@ -266,6 +327,9 @@ void TMainForm::ReadSettings() {
   FLabelFont.setItalic(settings.italic);
   FLabelFont.setUnderline(settings.underline);
   FLabelFont.setStrikeOut(settings.strikeOut);
+  FConfirmDelete = settings.confirmDelete;
+  ListView1->SetColumnWidths(QString::fromStdString(settings.columns1));
+  ListView2->SetColumnWidths(QString::fromStdString(settings.columns2));
 }
 
 bool TMainForm::FormClose() {
@@ -284,6 +348,9 @@ bool TMainForm::FormClose() {
   settings.italic = FLabelFont.italic();
   settings.underline = FLabelFont.underline();
   settings.strikeOut = FLabelFont.strikeOut();
+  settings.confirmDelete = FConfirmDelete;
+  settings.columns1 = ListView1->ColumnWidths().toStdString();
+  settings.columns2 = ListView2->ColumnWidths().toStdString();
   if (ops::saveSettings(FSettingsPath, settings)) return true;
   ShowMessage(
       QStringLiteral("%1 に書き込めません").arg(QString::fromStdString(FSettingsPath.string())));
@@ -291,6 +358,10 @@ bool TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!SettleUnwritten()) {
+    event->ignore();
+    return;
+  }
   if (FormClose())
     event->accept();
   else
@@ -390,25 +461,98 @@ void TMainForm::UpdateCapacityGauge() {
   CGauge1->SetForeColor(CGauge1->Progress() == CGauge1->MaxValue() ? Qt::red : Qt::black);
 }
 
+int TMainForm::Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain) {
+  if (FEnv.ask) return FEnv.ask(text, buttons, dontAskAgain);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Trackdeck"), text, QMessageBox::NoButton,
+                  this);
+  QList<QAbstractButton*> added;
+  for (const QString& caption : buttons)
+    added.append(box.addButton(
+        caption, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+  QCheckBox* dontAsk = nullptr;
+  if (dontAskAgain != nullptr) {
+    dontAsk = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+    box.setCheckBox(dontAsk);
+  }
+  // The safe answer is the default: Enter never deletes or discards.
+  box.setDefaultButton(qobject_cast<QPushButton*>(added.value(added.size() - 1)));
+  box.exec();
+  if (dontAsk != nullptr) *dontAskAgain = dontAsk->isChecked();
+  const auto chosen = added.indexOf(box.clickedButton());
+  return chosen < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen);
+}
+
 bool TMainForm::Confirm(const QString& question) {
   if (FEnv.confirm) return FEnv.confirm(question);
-  return QMessageBox::question(this, QStringLiteral("trackdeck"), question) == QMessageBox::Yes;
+  return Ask(question, {QStringLiteral("Yes"), QStringLiteral("No")}, nullptr) == 0;
 }
 
-void TMainForm::ShowLoadedDrive() {
-  QString title = QStringLiteral("MainForm");
+bool TMainForm::ConfirmDelete(const QString& what) {
+  if (!FConfirmDelete) return true;
+  bool dontAsk = false;
+  const bool yes = Ask(what, {QStringLiteral("Delete"), QStringLiteral("Cancel")}, &dontAsk) == 0;
+  if (yes && dontAsk) FConfirmDelete = false;
+  return yes;
+}
+
+bool TMainForm::SettleUnwritten() {
+  if (!ops::hasUnwrittenChanges(Work)) return true;
+  const int choice =
+      Ask(QStringLiteral("Some changes are not written to %1: yet.")
+              .arg(QLatin1Char(Work.drive.letter())),
+          {QStringLiteral("Write"), QStringLiteral("Discard"), QStringLiteral("Cancel")}, nullptr);
+  if (choice == 1) return true;
+  if (choice != 0) return false;
+  WriteButtonClick();
+  WritePlaylistButtonClick();
+  // Whatever could not be written is still there: the user decides again.
+  return !ops::hasUnwrittenChanges(Work);
+}
+
+void TMainForm::ShowState() {
+  const bool modified = ops::hasUnwrittenChanges(Work);
+  QString title = QStringLiteral("Trackdeck");
+  QString status;
   if (Work.loaded()) {
-    title += QStringLiteral(" - %1: %2")
-                 .arg(QLatin1Char(Work.drive.letter()))
-                 .arg(QString::fromStdString(Work.drive.root().string()));
+    QString drive = QStringLiteral("%1:").arg(QLatin1Char(Work.drive.letter()));
+    for (const platform::DriveEntry& e : FEnv.driveTable().entries()) {
+      if (e.letter == Work.drive.letter() && !e.volumeName.empty())
+        drive += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
+    }
+    title += QStringLiteral(" \u2014 ") + drive;
+    status = QStringLiteral("%1 \u00b7 %2 tracks \u00b7 %3 playlists")
+                 .arg(drive)
+                 .arg(Rows1.size())
+                 .arg(Catalogue.count());
+    if (FCapacity.size >= 0) {
+      status += QStringLiteral(" \u00b7 %1 free of %2")
+                    .arg(QLocale().formattedDataSize(FCapacity.free),
+                         QLocale().formattedDataSize(FCapacity.size));
+    }
+  } else {
+    status = QStringLiteral("No drive read: choose the player's drive in the drive box.");
   }
+  if (modified) title = QStringLiteral("*") + title;
   setWindowTitle(title);
+  StatusLabel->setText(status);
   CheckDrive1->setEnabled(Work.loaded());
+  const bool tracksChanged = std::any_of(Rows1.begin(), Rows1.end(),
+                                         [](const tracks::TrackRow& r) { return r.pending(); }) ||
+                             ops::storedNames(Rows1) != Work.base.trackIndex;
+  QFont bold = WriteButton->font();
+  bold.setBold(tracksChanged);
+  WriteButton->setFont(bold);
+  bold.setBold(modified && !tracksChanged);
+  WritePlaylistButton->setFont(bold);
 }
 
-void TMainForm::ShowMessage(const QString& text) {
-  if (FEnv.showMessage)
-    FEnv.showMessage(text);
-  else
-    QMessageBox::warning(this, QStringLiteral("trackdeck"), text);
+void TMainForm::ShowMessage(const QString& text, const QString& details) {
+  if (FEnv.showMessage) {
+    FEnv.showMessage(details.isEmpty() ? text : text + QStringLiteral("\n") + details);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Trackdeck"), text, QMessageBox::Ok, this);
+  // The list of files goes behind "Show details", where it scrolls instead of growing the box.
+  if (!details.isEmpty()) box.setDetailedText(details);
+  box.exec();
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <filesystem>
@@ -46,6 +47,11 @@ struct TMainFormEnv {
   std::function<void(const QString&)> showMessage;             // empty: a message box
   std::function<bool(const std::filesystem::path&)> openFile;  // empty: the desktop's "open"
   std::function<bool(const QString&)> confirm;                 // empty: a Yes/No message box
+  // Asks with the buttons given and returns the index of the one chosen; a
+  // "don't ask again" box is offered when dontAskAgain is given. Empty: a message box.
+  std::function<int(const QString& text, const QStringList& buttons, bool* dontAskAgain)> ask;
+  // The files (folder false) or the one folder (true) the user picks; empty: a file dialog.
+  std::function<QStringList(bool folder)> pickFiles;
 };
 
 class TMainForm : public QMainWindow {
@@ -76,6 +82,11 @@ class TMainForm : public QMainWindow {
   void ListSelect1Click();
   void SelectFont1Click();
   void CheckDrive1Click();
+  void AddFiles1Click();
+  void AddFolder1Click();
+  void SelectDuplicates1Click();
+  // Edit > Sort by: the track list in that order (written with the index).
+  void SortTracks(int by, bool reverse);
   // The drive box chose a drive: reload it, asking first when something is unwritten.
   void DriveComboBox1Change(char letter);
   void UP1Click();
@@ -149,6 +160,13 @@ class TMainForm : public QMainWindow {
   QAction* Play1;
   QAction* Reflesh1;
   QAction* CheckDrive1;
+  QMenu* File1;
+  QAction* AddFiles1;
+  QAction* AddFolder1;
+  QMenu* SortBy1;
+  QAction* SelectDuplicates1;
+  QLineEdit* FilterEdit;
+  QLabel* StatusLabel;
   QMenu* View1;
   QAction* ListSelect1;
 
@@ -170,14 +188,22 @@ class TMainForm : public QMainWindow {
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
-  void ShowMessage(const QString& text);
+  void ShowMessage(const QString& text, const QString& details = {});
+  [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);
+  // Reads the drive afresh (no question asked).
+  void Reload();
+  // Before work is dropped (F5, another drive, Replace, close): true when the
+  // caller may go on, after writing or discarding as the user chose.
+  [[nodiscard]] bool SettleUnwritten();
+  // The modified mark (title "*", the Write buttons) and the status bar.
+  void ShowState();
+  // Asks before deleting from the player, unless the user said not to ask again.
+  [[nodiscard]] bool ConfirmDelete(const QString& what);
   // Asks whether a folder without a player layout may become a player's drive.
   [[nodiscard]] bool ConfirmInit();
   // The write of the pending rows off the window's thread, with its progress dialog.
   tracks::WriteReport WriteTracks(bool init);
-  // The loaded drive in the title; the state of the commands that need one.
-  void ShowLoadedDrive();
   // UP and DOWN on the focused list, then the write in DirectWrite mode.
   void MoveSelected(bool up);
   // UP and DOWN of the catalogue, then the root list.
@@ -190,4 +216,5 @@ class TMainForm : public QMainWindow {
   QFont FLabelFont;
   char FDriveBoxDrive = 0;
   tracks::Capacity FCapacity;
+  bool FConfirmDelete = true;
 };

@@ -1,16 +1,20 @@
 // TMainForm: the track list's handlers (reload, write, drops, Edit menu).
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/backgroundwork.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
 #include "app/qtext.h"
+#include "device/subitems.h"
 #include "ops/drivecheck.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
@@ -21,6 +25,47 @@ namespace {
 
 QString megabytes(std::int64_t bytes) {
   return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
+}
+
+// One line the user reads first, and the per-file list behind "Show details".
+std::pair<QString, QString> writeSummary(const tracks::WriteReport& report) {
+  if (report.message().empty()) return {};
+  QString details;
+  for (const tracks::WriteFailure& f : report.failures)
+    details += QStringLiteral("%1: %2\n")
+                   .arg(QString::fromStdString(f.source), QString::fromStdString(f.reason));
+  QString summary;
+  if (!report.stopReason.empty()) {
+    summary =
+        QStringLiteral("The write stopped: %1.").arg(QString::fromStdString(report.stopReason));
+  } else if (!report.failures.empty()) {
+    const std::string& first = report.failures.front().reason;
+    const bool same =
+        std::all_of(report.failures.begin(), report.failures.end(),
+                    [&first](const tracks::WriteFailure& f) { return f.reason == first; });
+    summary = QStringLiteral("%1 of %2 tracks were not written: %3")
+                  .arg(report.failures.size())
+                  .arg(static_cast<qsizetype>(report.failures.size()) + report.written)
+                  .arg(same ? QString::fromStdString(first)
+                            : QStringLiteral("see the details for each file"));
+  } else {
+    summary = QString::fromStdString(report.message()).trimmed();
+  }
+  if (report.noFreeNumber && report.stopReason.empty() && !report.failures.empty())
+    summary += QStringLiteral("\nThe drive holds 999 tracks, the most the player can number.");
+  return {summary, details};
+}
+
+// "Delete 3 tracks from the player?" with the first few titles.
+QString deleteQuestion(const QStringList& titles) {
+  constexpr int kShown = 5;
+  QString text = titles.size() == 1
+                     ? QStringLiteral("Delete this track from the player?")
+                     : QStringLiteral("Delete these %1 tracks from the player?").arg(titles.size());
+  for (int i = 0; i < std::min<int>(kShown, static_cast<int>(titles.size())); ++i)
+    text += QStringLiteral("\n  ") + titles[i];
+  if (titles.size() > kShown) text += QStringLiteral("\n  and %1 more").arg(titles.size() - kShown);
+  return text;
 }
 
 // One line per finding, as the window shows a check.
@@ -40,6 +85,10 @@ QString describe(const ops::CheckReport& report) {
 }  // namespace
 
 void TMainForm::Reflesh1Click() {
+  if (SettleUnwritten()) Reload();
+}
+
+void TMainForm::Reload() {
   ListNameEdit->setText(QString());
   UpButton->setEnabled(false);
   DownButton->setEnabled(false);
@@ -56,22 +105,18 @@ void TMainForm::Reflesh1Click() {
   Work = std::move(loaded);
   ShowCatalogue();
   ShowLists();
-  ShowLoadedDrive();
   UpdateCapacityGauge();
   if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
 }
 
 void TMainForm::DriveComboBox1Change(char letter) {
   if (letter == FDriveBoxDrive && Work.loaded()) return;
-  if (ops::hasUnwrittenChanges(Work) &&
-      !Confirm(QStringLiteral("The lists hold changes not yet written to %1:. Read the other "
-                              "drive and drop them?")
-                   .arg(QLatin1Char(Work.drive.letter())))) {
+  if (!SettleUnwritten()) {
     SetDriveBoxDrive(FDriveBoxDrive);  // the box goes back to the drive the lists belong to
     return;
   }
   SetDriveBoxDrive(letter);
-  Reflesh1Click();
+  Reload();
 }
 
 void TMainForm::WriteButtonClick() {
@@ -86,9 +131,8 @@ void TMainForm::WriteButtonClick() {
   WriteButton->setEnabled(true);
   ShowLists();
   UpdateCapacityGauge();
-  if (const std::string message = report.message(); !message.empty()) {
-    ShowMessage(QString::fromStdString(message));
-  }
+  const auto [summary, details] = writeSummary(report);
+  if (!summary.isEmpty()) ShowMessage(summary, details);
 }
 
 tracks::WriteReport TMainForm::WriteTracks(bool init) {
@@ -171,7 +215,26 @@ void TMainForm::Kill1Click() {
   const int list = FocusedList();
   if (list == 0) return;
   SyncSelections();
+  tracks::Rows& rows = list == 1 ? Rows1 : Rows2;
+  if (list == 1) {
+    QStringList titles;
+    for (const tracks::TrackRow& row : rows) {
+      if (!row.selected || row.pending()) continue;
+      const std::string& title = row.sub[device::kTitle];
+      titles.append(fromCp932(title.empty() ? row.caption : title));
+    }
+    if (!titles.isEmpty() && !ConfirmDelete(deleteQuestion(titles))) return;
+  }
+  // The selection goes to the row after the deleted ones, not far away.
+  const auto firstSelected =
+      std::find_if(rows.begin(), rows.end(), [](const tracks::TrackRow& r) { return r.selected; });
+  const std::size_t at = static_cast<std::size_t>(firstSelected - rows.begin());
   const ops::KillReport report = ops::killSelected(Work, list == 1);
+  tracks::Rows& after = list == 1 ? Rows1 : Rows2;
+  if (report.removed > 0 && !after.empty()) {
+    for (tracks::TrackRow& row : after) row.selected = false;
+    after[std::min(at, after.size() - 1)].selected = true;
+  }
   ShowLists();
   if (list != 1) return;
   UpdateCapacityGauge();
@@ -185,10 +248,14 @@ void TMainForm::Play1Click() {
   SyncSelections();
   for (const std::filesystem::path& path :
        tracks::playPaths(list == 1 ? Rows1 : Rows2, Work.drive, list == 1)) {
-    if (FEnv.openFile) {
-      FEnv.openFile(path);
-    } else {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    const bool opened =
+        FEnv.openFile
+            ? FEnv.openFile(path)
+            : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    if (!opened) {
+      ShowMessage(QStringLiteral("No program on this desktop opens %1.")
+                      .arg(QString::fromStdString(path.filename().string())));
+      return;
     }
   }
 }
@@ -217,8 +284,58 @@ void TMainForm::CheckDrive1Click() {
   if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
   RunInBackground(this, QStringLiteral("Repairing the drive"),
                   [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
-  Reflesh1Click();
+  Reload();
   ShowMessage(describe(report));
+}
+
+void TMainForm::AddFiles1Click() {
+  const QStringList files =
+      FEnv.pickFiles ? FEnv.pickFiles(false)
+                     : QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"), QString(),
+                                                     QStringLiteral("MP3 files and lists (*.mp3 "
+                                                                    "*.MP3 *.mp2 *.m3u *.M3U);;"
+                                                                    "All files (*)"));
+  if (files.isEmpty()) return;
+  SyncSelections();
+  std::vector<std::string> names;
+  for (const QString& f : files) names.push_back(f.toStdString());
+  AddFiles(names);
+}
+
+void TMainForm::AddFolder1Click() {
+  QStringList picked;
+  if (FEnv.pickFiles) {
+    picked = FEnv.pickFiles(true);
+  } else {
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Add folder"));
+    if (!folder.isEmpty()) picked.append(folder);
+  }
+  if (picked.isEmpty()) return;
+  SyncSelections();
+  std::vector<std::string> names;
+  for (const std::string& file : ops::audioFilesOf(picked.first().toStdString()))
+    names.push_back(file);
+  if (names.empty()) {
+    ShowMessage(QStringLiteral("No MP3 files in %1.").arg(picked.first()));
+    return;
+  }
+  AddFiles(names);
+}
+
+void TMainForm::SortTracks(int by, bool reverse) {
+  SyncSelections();
+  ops::sortTracks(Work, static_cast<ops::SortBy>(by), reverse);
+  ShowLists();
+  if (DirectWrite1->isChecked()) WriteButtonClick();
+}
+
+void TMainForm::SelectDuplicates1Click() {
+  const int selected = ops::selectDuplicates(Work);
+  ShowLists();
+  StatusBar1->showMessage(selected == 0
+                              ? QStringLiteral("No duplicates in the track list.")
+                              : QStringLiteral("%1 rows repeat another one.").arg(selected),
+                          5000);
 }
 
 void TMainForm::SyncSelections() {
@@ -229,6 +346,10 @@ void TMainForm::SyncSelections() {
 }
 
 void TMainForm::ShowLists() {
-  ListView1->ShowRows(Rows1, true);
+  const std::string filter = FilterEdit->text().toStdString();
+  ListView1->ShowRows(Rows1, true, [&filter](const tracks::TrackRow& row) {
+    return ops::matchesFilter(row, filter);
+  });
   ListView2->ShowRows(Rows2, false);
+  ShowState();
 }

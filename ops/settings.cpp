@@ -79,6 +79,9 @@ Settings loadSettings(const fs::path& path) {
   s.italic = ini.readBool("Font", "Italic", false);
   s.underline = ini.readBool("Font", "Underline", false);
   s.strikeOut = ini.readBool("Font", "StrikeOut", false);
+  s.confirmDelete = ini.readBool("Mode", "ConfirmDelete", s.confirmDelete);
+  s.columns1 = ini.readString("View", "Columns1", "");
+  s.columns2 = ini.readString("View", "Columns2", "");
   return s;
 }
 
@@ -97,6 +100,9 @@ bool saveSettings(const fs::path& path, const Settings& s) {
   ini.writeBool("Font", "Italic", s.italic);
   ini.writeBool("Font", "Underline", s.underline);
   ini.writeBool("Font", "StrikeOut", s.strikeOut);
+  ini.writeBool("Mode", "ConfirmDelete", s.confirmDelete);
+  if (!s.columns1.empty()) ini.writeString("View", "Columns1", s.columns1);
+  if (!s.columns2.empty()) ini.writeString("View", "Columns2", s.columns2);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   return ini.save();

@@ -22,6 +22,9 @@ struct Settings {
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
+  bool confirmDelete = true;  // Kill from the player asks first
+  std::string columns1;       // the track list's column widths, "w,w,..."; empty: defaults
+  std::string columns2;       // the playlist view's
 
   // The label font as the label writer takes it (UTF-8 face).
   [[nodiscard]] device::LabelFont labelFont() const;

@@ -271,4 +271,18 @@ bool moveSelected(Workspace& ws, bool trackList, bool up) {
   return up ? tracks::moveSelectedUp(rows) : tracks::moveSelectedDown(rows);
 }
 
+void sortTracks(Workspace& ws, SortBy by, bool reverse) {
+  tracks::sortRows(ws.tracks, by, reverse);
+}
+
+int selectDuplicates(Workspace& ws) { return tracks::selectDuplicates(ws.tracks); }
+
+bool matchesFilter(const tracks::TrackRow& row, std::string_view filter) {
+  return tracks::rowMatches(row, filter);
+}
+
+std::vector<std::string> audioFilesOf(const std::filesystem::path& folder) {
+  return tracks::audioFilesIn(folder);
+}
+
 }  // namespace ops

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ops/workspace.h"
+#include "tracks/rowsort.h"
 #include "tracks/trackwriter.h"
 
 namespace platform {
@@ -55,5 +56,16 @@ KillReport killSelected(Workspace& ws, bool trackList);
 
 // UP or DOWN of the selected rows of one list; false when nothing moved.
 bool moveSelected(Workspace& ws, bool trackList, bool up);
+
+using SortBy = tracks::SortBy;
+// The track list in that order, as moves would leave it: written with the index.
+void sortTracks(Workspace& ws, SortBy by, bool reverse);
+// Selects the rows of the track list that repeat another one (title, artist,
+// duration); how many are selected.
+int selectDuplicates(Workspace& ws);
+// The row shows under the filter text (UTF-8; empty shows all).
+[[nodiscard]] bool matchesFilter(const tracks::TrackRow& row, std::string_view filter);
+// The MP3 files below a folder, in name order: what Add folder adds.
+[[nodiscard]] std::vector<std::string> audioFilesOf(const std::filesystem::path& folder);
 
 }  // namespace ops

@@ -23,7 +23,9 @@ struct FormFixture {
   bool realSpace = false;
   std::vector<QString> messages;
   std::vector<QString> questions;
-  bool answer = true;  // to every question the window asks
+  bool answer = true;  // to every yes/no question the window asks
+  int choice = 0;      // the button chosen where the window offers several
+  bool dontAskAgain = false;
   std::vector<std::filesystem::path> opened;
 
   FormFixture() {
@@ -45,6 +47,11 @@ struct FormFixture {
     e.confirm = [this](const QString& q) {
       questions.push_back(q);
       return answer;
+    };
+    e.ask = [this](const QString& q, const QStringList& buttons, bool* dontAsk) {
+      questions.push_back(q);
+      if (dontAsk != nullptr) *dontAsk = dontAskAgain;
+      return buttons.size() == 2 ? (answer ? 0 : 1) : choice;
     };
     e.openFile = [this](const std::filesystem::path& f) {
       opened.push_back(f);

@@ -69,7 +69,8 @@ void TestMainForm::firstRunDefaults() {
 void TestMainForm::controlsAndMenus() {
   FormFixture fx;
   auto form = fx.form();
-  QCOMPARE(form->windowTitle(), QStringLiteral("MainForm"));
+  QCOMPARE(form->windowTitle(), QStringLiteral("Trackdeck"));
+  QCOMPARE(form->objectName(), QStringLiteral("MainForm"));
   QCOMPARE(form->size(), QSize(651, 445));
   QCOMPARE(form->GroupBox1->title(), QStringLiteral("ALL"));
   QCOMPARE(form->GroupBox2->title(), QStringLiteral("PlayList"));

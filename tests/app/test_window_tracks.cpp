@@ -66,8 +66,10 @@ class TestWindowTracks : public QObject {
     // One drop on the group box, one on the list inside it.
     QVERIFY(dropFiles(s.form->GroupBox1, {s.a, fs::path(s.fx.root() / "pc" / "sub")}));
     QVERIFY(dropFiles(s.form->ListView1->viewport(), {s.list}));
-    QCOMPARE(captions(s.form->ListView1), QStringList({QString::fromStdString(s.a.string()),
-                                                       QString::fromStdString(s.b.string())}));
+    // A pending row shows its file's own name; the whole path is its tooltip.
+    QCOMPARE(captions(s.form->ListView1),
+             QStringList({QStringLiteral("first song.mp3"), QStringLiteral("second.mp3")}));
+    QCOMPARE(s.form->ListView1->topLevelItem(0)->toolTip(0), QString::fromStdString(s.a.string()));
     QVERIFY(s.form->WriteButton->isEnabled());
     s.form->WriteButton->click();
     QVERIFY2(s.fx.messages.empty(),
@@ -159,7 +161,7 @@ class TestWindowTracks : public QObject {
     QVERIFY(dropFiles(s.form->GroupBox1, {s.a}));
     const int d = s.form->DriveComboBox1->findData(static_cast<int>('d'));
     QVERIFY(d >= 0);
-    s.fx.answer = false;
+    s.fx.choice = 2;  // Cancel
     s.form->DriveComboBox1->setCurrentIndex(d);
     Q_EMIT s.form->DriveComboBox1->activated(d);
     QCOMPARE(s.fx.questions.size(), std::size_t{1});
