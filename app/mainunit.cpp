@@ -193,6 +193,10 @@ void TMainForm::BuildControls() {
   // A letter typed with Alt is a button's shortcut, never text (a disabled button lets it through).
   for (QLineEdit* edit : {ListNameEdit, TitleViewEdit, FilterEdit})
     edit->installEventFilter(new TAltKeyGuard(edit));
+  // The focus is where the user works, and shows.
+  setStyleSheet(QStringLiteral(
+      "TListView:focus, QListWidget:focus { border: 1px solid palette(highlight); }"));
+  ListView1->setFocus();
 
   FontDialog1 = new TFontPicker(this);
   DropDst1 = new TDropDst(this);
@@ -281,6 +285,10 @@ void TMainForm::ConnectHandlers() {
   connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &TMainForm::Play1Click);
   connect(PlayListListBox, &QListWidget::itemSelectionChanged, this,
           &TMainForm::PlayListListBoxClick);
+  // A click on the row already highlighted shows it too (after New or Replace it is not shown).
+  connect(PlayListListBox, &QListWidget::itemClicked, this, [this] {
+    if (Catalogue.ShownPlaylist != PlayListListBox->currentRow()) PlayListListBoxClick();
+  });
   connect(ListNameEdit, &QLineEdit::textChanged, this, &TMainForm::ListNameEditChange);
   connect(UpButton, &QPushButton::clicked, this, &TMainForm::UpButtonClick);
   connect(DownButton, &QPushButton::clicked, this, &TMainForm::DownButtonClick);
@@ -515,10 +523,7 @@ void TMainForm::ShowState() {
   QString status;
   if (Work.loaded()) {
     QString drive = QStringLiteral("%1:").arg(QLatin1Char(Work.drive.letter()));
-    for (const platform::DriveEntry& e : FEnv.driveTable().entries()) {
-      if (e.letter == Work.drive.letter() && !e.volumeName.empty())
-        drive += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
-    }
+    if (!FLoadedVolume.isEmpty()) drive += QStringLiteral(" [%1]").arg(FLoadedVolume);
     title += QStringLiteral(" \u2014 ") + drive;
     status = QStringLiteral("%1 \u00b7 %2 tracks \u00b7 %3 playlists")
                  .arg(drive)

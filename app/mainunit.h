@@ -217,4 +217,5 @@ class TMainForm : public QMainWindow {
   char FDriveBoxDrive = 0;
   tracks::Capacity FCapacity;
   bool FConfirmDelete = true;
+  QString FLoadedVolume;  // the volume name of the loaded drive, for the title
 };

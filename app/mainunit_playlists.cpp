@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include "app/listview.h"
 #include "app/mainunit.h"
@@ -52,16 +53,23 @@ void TMainForm::NewListButtonClick() {
   if (result.error == ops::kNoLayout && ConfirmInit())
     result = ops::newPlaylist(Work, name, LabelFont(), true);
   ShowCatalogue();
-  if (!result.ok) ShowMessage(notWritten(result));
+  if (!result.ok) {
+    ShowMessage(notWritten(result));
+    return;
+  }
+  // The new playlist is shown at once, ready for tracks.
+  PlayListListBoxClick();
 }
 
 void TMainForm::ReplaceListButtonClick() {
   SyncSelections();
   const int slot = Catalogue.selected;
   if (slot < 0) return;
+  // Replace reads the drive again afterwards.
+  if (!SettleUnwritten()) return;
   const ops::PlaylistResult result =
       ops::replacePlaylistName(Work, toCp932(ListNameEdit->text()), LabelFont());
-  Reflesh1Click();
+  Reload();
   Catalogue.selected = slot;
   ShowCatalogue();
   if (!result.ok) ShowMessage(notWritten(result));
@@ -70,6 +78,10 @@ void TMainForm::ReplaceListButtonClick() {
 void TMainForm::KillButtonClick() {
   SyncSelections();
   if (Catalogue.selected < 0) return;
+  if (!ConfirmDelete(
+          QStringLiteral("Delete the playlist \"%1\" from the player?")
+              .arg(fromCp932(Catalogue.names[static_cast<std::size_t>(Catalogue.selected)]))))
+    return;
   const ops::PlaylistResult result = ops::killPlaylist(Work);
   Catalogue.selected = -1;
   ShowCatalogue();
@@ -102,6 +114,11 @@ void TMainForm::WritePlaylistButtonClick() {
 
 void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Accept) {
   Accept = UpButton->isEnabled() && qobject_cast<TListView*>(Source) != nullptr;
+  if (!Accept && qobject_cast<TListView*>(Source) != nullptr) {
+    StatusBar1->showMessage(
+        QStringLiteral("Select a playlist first: tracks dropped here go into the shown playlist."),
+        4000);
+  }
 }
 
 void TMainForm::ListView2DragDrop(QObject* Sender, QObject* Source, int, int) {

@@ -103,6 +103,11 @@ void TMainForm::Reload() {
     loaded = ops::loadWorkspace(drive, options);
   });
   Work = std::move(loaded);
+  FLoadedVolume.clear();
+  const platform::DriveTable table = FEnv.driveTable();
+  for (const platform::DriveEntry& e : table.entries()) {
+    if (e.letter == drive.letter()) FLoadedVolume = QString::fromStdString(e.volumeName);
+  }
   ShowCatalogue();
   ShowLists();
   UpdateCapacityGauge();

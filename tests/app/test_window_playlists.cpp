@@ -71,17 +71,16 @@ class TestWindowPlaylists : public QObject {
     QCOMPARE(s.form->ListView2->topLevelItem(0)->text(1), QStringLiteral("C"));
   }
 
-  void dropRefusedBeforeSelectionAndAfterReload() {
+  void dropAcceptedAfterNewAndRefusedAfterReload() {
     Setup s;
     QVERIFY(dropFiles(s.form->GroupBox1, {s.song}));
     s.form->WriteButton->click();
     s.newPlaylist(QStringLiteral("A"));
     s.form->ListView1->topLevelItem(0)->setSelected(true);
-    QVERIFY(!s.dragTracksToPlaylist());  // New selects the row but does not show it
-    s.form->PlayListListBox->clearSelection();
-    s.form->PlayListListBox->setCurrentRow(0);
-    QVERIFY(s.dragTracksToPlaylist());
+    QVERIFY(s.dragTracksToPlaylist());  // New shows the new playlist, ready for tracks
+    s.fx.choice = 1;                    // F5 discards the unwritten entry
     s.form->Reflesh1->trigger();
+    QCOMPARE(slurp(s.fx.player() / "PLAYLIST" / "LIST001.PL"), std::string("0\n"));
     QVERIFY(!s.form->UpButton->isEnabled());
     s.form->ListView1->topLevelItem(0)->setSelected(true);
     QVERIFY(!s.dragTracksToPlaylist());
