@@ -97,7 +97,7 @@ void TMainForm::BuildControls() {
   // The track list is the main content: it takes the larger share of any growth.
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
-  Splitter1->setSizes({345, 651 - 345 - 5});
+  Splitter1->setSizes({380, 651 - 380 - 5});
 
   auto* left = new QVBoxLayout(GroupBox1);
   left->setContentsMargins(2, 2, 2, 2);
@@ -153,8 +153,8 @@ void TMainForm::BuildControls() {
   ListView2->setDragDropMode(QAbstractItemView::DropOnly);
   ListView2->setMinimumSize(150, 60);
   SelectGroupBox = new QGroupBox(QStringLiteral("Select"), GroupBox2);
-  right->addWidget(ListView2, 1);
-  right->addWidget(SelectGroupBox);
+  right->addWidget(ListView2, 3);
+  right->addWidget(SelectGroupBox, 2);
 
   auto* select = new QVBoxLayout(SelectGroupBox);
   select->setContentsMargins(2, 2, 2, 2);
@@ -181,15 +181,17 @@ void TMainForm::BuildControls() {
   ListNameEdit->setMinimumWidth(100);
   ListNameLabel = new QLabel(QStringLiteral("Play&ListName"), Panel3);
   ListNameLabel->setBuddy(ListNameEdit);
-  buttons->addWidget(UpButton, 0, 0);
-  buttons->addWidget(DownButton, 0, 1);
-  buttons->addWidget(KillButton, 0, 2);
-  buttons->addWidget(ListNameLabel, 0, 3);
-  buttons->addWidget(NewListButton, 1, 0);
-  buttons->addWidget(ReplaceListButton, 1, 1);
-  buttons->addWidget(WritePlaylistButton, 1, 2);
-  buttons->addWidget(ListNameEdit, 1, 3);
-  buttons->setColumnStretch(3, 1);
+  buttons->addWidget(ListNameLabel, 0, 0);
+  buttons->addWidget(ListNameEdit, 0, 1, 1, 2);
+  buttons->addWidget(UpButton, 1, 0);
+  buttons->addWidget(DownButton, 1, 1);
+  buttons->addWidget(KillButton, 1, 2);
+  buttons->addWidget(NewListButton, 2, 0);
+  buttons->addWidget(ReplaceListButton, 2, 1);
+  buttons->addWidget(WritePlaylistButton, 2, 2);
+  for (QPushButton* b :
+       {UpButton, DownButton, KillButton, NewListButton, ReplaceListButton, WritePlaylistButton})
+    b->setMinimumWidth(60);
   // A letter typed with Alt is a button's shortcut, never text (a disabled button lets it through).
   for (QLineEdit* edit : {ListNameEdit, TitleViewEdit, FilterEdit})
     edit->installEventFilter(new TAltKeyGuard(edit));
@@ -461,12 +463,14 @@ void TMainForm::UpdateCapacityGauge() {
     CGauge1->SetMaxValue(100);
     CGauge1->SetProgress(0);
     CGauge1->SetBackColor(Qt::red);
+    ShowState();
     return;
   }
   CGauge1->SetBackColor(Qt::white);
   CGauge1->SetMaxValue(FCapacity.size);
   CGauge1->SetProgress(FCapacity.total);
   CGauge1->SetForeColor(CGauge1->Progress() == CGauge1->MaxValue() ? Qt::red : Qt::black);
+  ShowState();
 }
 
 int TMainForm::Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain) {
