@@ -30,6 +30,7 @@
 #include <cstdlib>
 
 #include "app/altkeyguard.h"
+#include "app/backgroundwork.h"
 #include "app/cgauge.h"
 #include "app/drivecombobox.h"
 #include "app/fontpicker.h"
@@ -492,6 +493,25 @@ int TMainForm::Ask(const QString& text, const QStringList& buttons, bool* dontAs
   if (dontAsk != nullptr) *dontAskAgain = dontAsk->isChecked();
   const auto chosen = added.indexOf(box.clickedButton());
   return chosen < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen);
+}
+
+void TMainForm::RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work) {
+  // The worker holds a copy of the lists: a command or a drop meanwhile would be lost.
+  QList<QAction*> disabled;
+  for (QAction* action : findChildren<QAction*>()) {
+    if (action->isEnabled()) {
+      action->setEnabled(false);
+      disabled.append(action);
+    }
+  }
+  QWidget* focus = focusWidget();
+  centralWidget()->setEnabled(false);
+  StatusBar1->showMessage(title + QStringLiteral("..."));
+  RunInBackground(this, title, work);
+  StatusBar1->clearMessage();
+  centralWidget()->setEnabled(true);
+  for (QAction* action : disabled) action->setEnabled(true);
+  if (focus != nullptr) focus->setFocus();
 }
 
 bool TMainForm::Confirm(const QString& question) {

@@ -34,6 +34,7 @@ class QSplitter;
 class QStatusBar;
 class QWidget;
 class TCGauge;
+class TWorkProgress;
 class TDropDst;
 class TFontPicker;
 class TListView;
@@ -191,6 +192,9 @@ class TMainForm : public QMainWindow {
   void ShowMessage(const QString& text, const QString& details = {});
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);
+  // Long work off the window's thread; meanwhile no command of the window runs
+  // and the status bar says what is going on.
+  void RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work);
   // Reads the drive afresh (no question asked).
   void Reload();
   // Before work is dropped (F5, another drive, Replace, close): true when the

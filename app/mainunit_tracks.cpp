@@ -95,7 +95,7 @@ void TMainForm::Reload() {
   KillButton->setEnabled(false);
   const platform::Drive drive = DeviceDrive();
   ops::Workspace loaded;
-  RunInBackground(this, QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
+  RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
     options.progress = [&progress](int done, int count) {
       return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
@@ -145,7 +145,7 @@ tracks::WriteReport TMainForm::WriteTracks(bool init) {
   tracks::WriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
   ops::Workspace work = Work;
-  RunInBackground(this, QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
+  RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
     const auto onProgress = [&progress](int done, int count, std::int64_t copied,
                                         std::int64_t total) {
       return progress.Report(done, count,
@@ -269,7 +269,7 @@ void TMainForm::CheckDrive1Click() {
   if (!Work.loaded()) return;
   const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
   ops::CheckReport report;
-  RunInBackground(this, QStringLiteral("Checking the drive"),
+  RunWork(QStringLiteral("Checking the drive"),
                   [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });
   if (!report.error.empty()) {
     ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
@@ -287,7 +287,7 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
-  RunInBackground(this, QStringLiteral("Repairing the drive"),
+  RunWork(QStringLiteral("Repairing the drive"),
                   [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
   Reload();
   ShowMessage(describe(report));

@@ -312,6 +312,16 @@ class DriveCheck {
     for (const std::string& file : checked_) named.insert(folded(file));
     for (const std::string& file : survey.playlists) {
       if (named.contains(folded(file))) continue;
+      // New writes the label first: a file without one is a New that was
+      // stopped before the root list named it, never a playlist of the user's.
+      const auto label = drive_.resolve(playlists::labelPathOf(kPlaylist + file));
+      const IndexRead read = readIndex(drive_, kPlaylist + file, device::IndexKind::Playlist);
+      if ((!label || !platform::fileExists(*label)) && read.names.empty()) {
+        strays_.push_back({file, add(Kind::UnlistedPlaylist, kPlaylist + file,
+                                     "an empty playlist without its label, left by an "
+                                     "interrupted New; a repair deletes it")});
+        continue;
+      }
       if (rootList_.size() + listings_.size() < kShownPlaylists) {
         listings_.push_back(
             {file, add(Kind::UnlistedPlaylist, kPlaylist + file, "ROOT.PL does not name it")});
@@ -404,6 +414,10 @@ class DriveCheck {
   }
 
   void deleteIncomplete() {
+    for (const Listing& stray : strays_) {
+      const auto path = drive_.resolve(kPlaylist + stray.file);
+      if (path && platform::removeFile(*path)) report_.findings[stray.finding].repaired = true;
+    }
     std::set<std::string> stillNamed;
     for (const PlaylistFix& fix : fixes_) {
       if (!fix.written) stillNamed.insert(fix.dropped.begin(), fix.dropped.end());
@@ -432,6 +446,7 @@ class DriveCheck {
   std::vector<std::string> rootList_;      // the lines of \ROOT.PL that stay, at most 16
   std::vector<std::size_t> rootFindings_;  // repaired by writing the root list
   std::vector<Listing> listings_;          // unlisted playlists that fit
+  std::vector<Listing> strays_;            // unlisted, empty and unlabelled: to delete
 };
 
 }  // namespace

@@ -165,13 +165,13 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
     if (!host || !labelHost) return NewResult::WriteFailed;
     // Tracks may never have been written to this drive, so the folder may be missing.
     (void)platform::forceDirectories(host->parent_path());  // a failure shows in the write
+    // The label first: a playlist file stopped short of the root list then
+    // always has its name, and one without a label is known to be a stray.
+    if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font))
+      return NewResult::WriteFailed;
     if (platform::createFileExclusive(*host, emptyPlaylistFile())) break;
     if (errno != EEXIST || attempt >= kNameAttempts) return NewResult::WriteFailed;
     listed.push_back(fileName);
-  }
-  if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font)) {
-    (void)platform::removeFile(*host);  // best effort; nothing names it
-    return NewResult::WriteFailed;
   }
 
   Catalogue next = cat;

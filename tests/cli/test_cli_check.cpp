@@ -79,6 +79,7 @@ TEST(CliCheck, ExitStatus) {
          for (int i = 1; i <= 17; ++i) {
            const std::string name = "LIST0" + std::string(i < 10 ? "0" : "") + std::to_string(i);
            f.put("PLAYLIST/" + name + ".PL", "0\n");
+           f.put("PLAYLIST/" + name + ".inf", std::string(1024, '\0'));
            if (i <= 16) root += "\\" + name + ".PL\n";
          }
          f.put("ROOT.PL", root);

@@ -17,6 +17,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -62,26 +63,7 @@ class Fixture {
   testsupport::TempDir tmp_;
 };
 
-// A tmpfs over the drive's folder, unmounted on every path.
-class Tmpfs {
- public:
-  Tmpfs(const fs::path& folder, const char* options) : folder_(folder) {
-    ok_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-    if (!ok_) why_ = std::strerror(errno);
-  }
-  ~Tmpfs() {
-    if (ok_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  Tmpfs(const Tmpfs&) = delete;
-  Tmpfs& operator=(const Tmpfs&) = delete;
-  [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] const std::string& why() const { return why_; }
-
- private:
-  fs::path folder_;
-  bool ok_ = false;
-  std::string why_;
-};
+using testsupport::Tmpfs;
 
 TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
   Fixture f;

@@ -151,6 +151,11 @@ TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
        {Kind::UnlistedPlaylist, Kind::MissingEntry},
        true,
        {{"ROOT.PL", rootList(1, 2)}, {"PLAYLIST/LIST002.PL", "1\nTRACK001.MP3\n"}}},
+      {"an empty playlist without its label is a New that was stopped: deleted",
+       [](const PlayerDrive& d) { d.put("PLAYLIST/LIST002.PL", "0\n"); },
+       {Kind::UnlistedPlaylist},
+       true,
+       {{"ROOT.PL", rootList(1, 1)}, {"PLAYLIST/LIST002.PL", kAbsent}}},
       {"root list lines naming no playlist file",
        [](const PlayerDrive& d) {
          d.put("ROOT.PL", "3,3\n\\LIST005.PL\n\\LIST001.PL\nLIST001.PL\n");

@@ -1,0 +1,138 @@
+// A track write whose drive is pulled in the middle, and a write of this
+// process beside a trackdeck-cli writing to the same drive.
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <latch>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ops/trackops.h"
+#include "ops/workspace.h"
+#include "ops/writesession.h"
+#include "platform/drivetable.h"
+#include "tests/metadata/mp3bytes.h"
+#include "tests/playlists/playerdrive.h"
+#include "tests/support/clirun.h"
+#include "tests/support/tmpfs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using playlisttest::PlayerDrive;
+
+using testsupport::Tmpfs;
+
+// A distinct MP3 file outside the drive; the title makes its bytes its own.
+std::string pcFile(const PlayerDrive& d, const std::string& name, std::size_t frames) {
+  const fs::path path = d.outside() / "pc" / (name + ".mp3");
+  testsupport::writeFile(path, mp3bytes::frames(frames) + mp3bytes::id3v1(name));
+  return path.string();
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+TEST(PulledDrive, TheWriteStopsAndNothingGoesIntoTheEmptyMountPoint) {
+  struct Case {
+    const char* when;
+    bool midCopy;  // during the second track's copy, else between the first and the second
+  };
+  const Case cases[] = {{"between two tracks", false}, {"during a copy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    PlayerDrive d;
+    Tmpfs mount(d.root(), "size=64M");
+    if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
+    d.put("H2.PL", "0\n");
+    fs::create_directories(d.root() / "MUSIC");
+    // More than one block of the copy (1 MB), so a pull can come inside one.
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) files.push_back(pcFile(d, "track " + std::to_string(i), 3600));
+    const auto firstSize = static_cast<std::int64_t>(fs::file_size(files[0]));
+
+    ops::Workspace ws = ops::loadWorkspace(d.drive());
+    ASSERT_EQ(ops::addFiles(ws, files, platform::DriveTable{}).added, 5);
+    bool pulled = false;
+    const tracks::WriteReport report =
+        ops::writeTracks(ws, {}, [&](int done, int, std::int64_t copied, std::int64_t) {
+          const bool now = done == 1 && (c.midCopy ? copied > firstSize : copied == firstSize);
+          if (now && !pulled) pulled = ::umount2(d.root().c_str(), MNT_DETACH) == 0;
+          return true;
+        });
+
+    ASSERT_TRUE(pulled) << std::strerror(errno);
+    EXPECT_EQ(report.stopReason, ops::kGone) << report.message();
+    EXPECT_EQ(entriesOf(d.root()), std::vector<std::string>{}) << "written into the mount point";
+  }
+}
+
+// The source each name of H2.PL is a copy of, sorted; "?" for a file that is no source.
+std::vector<std::string> indexedSources(const PlayerDrive& d,
+                                        const std::vector<std::string>& sources) {
+  std::map<std::string, std::string> byBytes;
+  for (const std::string& source : sources) byBytes[testsupport::readFile(source)] = source;
+  std::istringstream index(d.get("H2.PL"));
+  std::string name;
+  std::getline(index, name);  // the count
+  std::vector<std::string> found;
+  while (std::getline(index, name)) {
+    const auto it = byBytes.find(d.get("MUSIC/" + name));
+    found.push_back(it == byBytes.end() ? "? " + name : it->second);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(PulledDrive, AWriteOfThisProcessBesideACliAddKeepsBoth) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    PlayerDrive d;
+    d.put("H2.PL", "0\n");
+    fs::create_directories(d.root() / "MUSIC");
+    std::vector<std::string> cli = {"add", d.root().string()};
+    std::vector<std::string> mine;
+    for (int i = 0; i < 5; ++i) {
+      cli.push_back(pcFile(d, "cli " + std::to_string(i), 200));
+      mine.push_back(pcFile(d, "ops " + std::to_string(i), 200));
+    }
+
+    std::latch start(2);
+    testsupport::CliResult added;
+    std::jthread other([&] {
+      start.arrive_and_wait();
+      added = testsupport::runCli(cli, d.outside());
+    });
+    start.arrive_and_wait();
+    {
+      std::string why;
+      auto ws = ops::lockAndLoad(d.drive(), false, why);
+      ASSERT_TRUE(ws) << why;
+      ASSERT_EQ(ops::addFiles(*ws, mine, platform::DriveTable{}).added, 5);
+      const tracks::WriteReport report = ops::writeTracks(*ws, {});
+      EXPECT_EQ(report.message(), "");
+    }  // the lock goes with the workspace
+    other.join();
+    EXPECT_EQ(added.status, 0) << added.err;
+
+    std::vector<std::string> all = mine;
+    all.insert(all.end(), cli.begin() + 2, cli.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(indexedSources(d, all), all) << d.get("H2.PL");
+  }
+}
+
+}  // namespace
