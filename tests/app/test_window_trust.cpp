@@ -167,6 +167,16 @@ class TestWindowTrust : public QObject {
              (QStringList{QStringLiteral("b.mp3"), QStringLiteral("a.mp3")}));
   }
 
+  void altLetterOfADisabledButtonTypesNothing() {
+    Setup s;
+    QVERIFY(!s.form->ReplaceListButton->isEnabled());
+    s.form->ListNameEdit->setFocus();
+    QTest::keyClick(s.form->ListNameEdit, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(s.form->ListNameEdit->text(), QString());
+    QTest::keyClick(s.form->ListNameEdit, Qt::Key_R);
+    QCOMPARE(s.form->ListNameEdit->text(), QStringLiteral("r"));
+  }
+
   void focusStartsInTheTrackList() {
     Setup s;
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
