@@ -5,12 +5,14 @@
 #include <linux/msdos_fs.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/uniquefd.h"
@@ -68,21 +70,40 @@ bool hasFatHiddenAttribute(const fs::path& path) {
   return (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
 }
 
-// Data of src into the open dst, block by block, then flushed.
-bool copyContents(int src, int dst, const CopyProgress& progress, std::string* why) {
-  std::vector<char> buffer(kCopyBlock);
-  std::int64_t copied = 0;
+// Data of src into the open dst through a user buffer, block by block.
+bool copyThroughBuffer(int src, int dst, std::int64_t copied, const CopyProgress& progress,
+                       std::string* why) {
+  // Not zero-filled: a megabyte of memset per file cost more than the copy itself.
+  const std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
   for (;;) {
-    const ssize_t n = readSome(src, buffer.data(), buffer.size());
+    const ssize_t n = readSome(src, buffer.get(), kCopyBlock);
     if (n < 0) return fail(why, "read");
-    if (n == 0) break;
-    if (!writeAll(dst, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+    if (n == 0) return true;
+    if (!writeAll(dst, std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
       return fail(why, "write");
     }
     copied += n;
     if (progress && !progress(copied)) return fail(why, "copy", ECANCELED);
   }
-  if (::fsync(dst) != 0) return fail(why, "fsync");
+}
+
+// Data of src into the open dst, block by block, then flushed. The kernel
+// copies where it can (no trip through our memory); else a buffer does.
+bool copyContents(int src, int dst, const CopyProgress& progress, std::string* why, bool flush) {
+  std::int64_t copied = 0;
+  for (;;) {
+    const ssize_t n = ::sendfile(dst, src, nullptr, kCopyBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS)) {
+      if (!copyThroughBuffer(src, dst, copied, progress, why)) return false;
+      break;
+    }
+    if (n < 0) return fail(why, "write");
+    if (n == 0) break;
+    copied += n;
+    if (progress && !progress(copied)) return fail(why, "copy", ECANCELED);
+  }
+  if (flush && ::fsync(dst) != 0) return fail(why, "fsync");
   return true;
 }
 
@@ -131,7 +152,7 @@ bool forceDirectories(const fs::path& path) {
 bool removeFile(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
 
 bool copyFile(const fs::path& src, const fs::path& dst, const CopyProgress& progress,
-              std::string* why) {
+              std::string* why, bool flush) {
   UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return fail(why, "open source");
   struct stat st {};
@@ -148,10 +169,10 @@ bool copyFile(const fs::path& src, const fs::path& dst, const CopyProgress& prog
   if (!out.valid()) return fail(why, "create target");
   // A read-only source must still give a plain writable copy, whatever the umask.
   bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
-  ok = ok && copyContents(in.get(), out.get(), progress, why);
+  ok = ok && copyContents(in.get(), out.get(), progress, why, flush);
   if (ok && !out.close()) ok = fail(why, "close target");
   if (ok) {
-    (void)syncFolder(dst.parent_path());  // the file's data is already on the medium
+    if (flush) (void)syncFolder(dst.parent_path());  // the file's data is already on the medium
     return true;
   }
   // A partial copy must not look like a stored track.
@@ -214,6 +235,24 @@ bool copyToNewFile(const fs::path& src, const fs::path& dst, const CopyProgress&
   ::unlink(temp.c_str());
   errno = error;
   return false;
+}
+
+std::optional<fs::path> copyToTemporary(const fs::path& src, const fs::path& folder,
+                                        std::string_view name, const CopyProgress& progress,
+                                        std::string* why) {
+  std::string temp = (folder / ("." + std::string(name) + ".tmp-XXXXXX")).string();
+  {
+    UniqueFd reserve(::mkstemp(temp.data()));
+    if (!reserve.valid()) {
+      fail(why, "create temporary");
+      return std::nullopt;
+    }
+  }
+  if (!copyFile(src, temp, progress, why, false)) {
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  return fs::path(temp);
 }
 
 bool isTemporaryName(std::string_view name) {

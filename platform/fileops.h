@@ -33,10 +33,20 @@ bool removeFile(const fs::path& path);
 using CopyProgress = std::function<bool(std::int64_t copied)>;
 
 // Copies src over dst (replacing it), as a plain 0644 file, flushed to the
-// medium before it returns true. On failure dst is removed and false returned;
+// medium before it returns true (unless flush is false: the caller flushes a
+// whole batch at once). On failure dst is removed and false returned;
 // errno-style reason in *why when given.
 [[nodiscard]] bool copyFile(const fs::path& src, const fs::path& dst,
-                            const CopyProgress& progress = {}, std::string* why = nullptr);
+                            const CopyProgress& progress = {}, std::string* why = nullptr,
+                            bool flush = true);
+
+// Copies src into a new hidden temporary file of the folder (".NAME.tmp-XXXXXX"),
+// not flushed; its path, or nullopt with no file left. The caller flushes the
+// batch and renames it into place.
+[[nodiscard]] std::optional<fs::path> copyToTemporary(const fs::path& src, const fs::path& folder,
+                                                      std::string_view name,
+                                                      const CopyProgress& progress = {},
+                                                      std::string* why = nullptr);
 
 // Creates or truncates the file, writes the bytes in one piece and flushes it.
 // False (and the file removed) when not every byte reached the medium.

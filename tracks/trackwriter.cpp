@@ -29,6 +29,9 @@ constexpr char kInfoPrefix[] = "\\INFO\\";
 // How long copied tracks may wait for the index to name them: a kill loses
 // at most this much work, and the index is not rewritten per track.
 constexpr std::chrono::milliseconds kBatchTime{1000};
+// And at most this much data waits for the flush, so the bar never runs far
+// ahead of what is on the medium.
+constexpr std::int64_t kBatchBytes = 32 << 20;
 
 // Why nothing could be written into the folder, as the system words it.
 std::string folderProblem(const fs::path& folder, std::int64_t needed) {
@@ -65,8 +68,16 @@ std::optional<Folders> forceFolders(const platform::Drive& drive, std::string& w
   return std::nullopt;
 }
 
-// Writes one pending row; the empty text on success, else the reason, with
-// every file of the attempt removed again.
+// A track copied under a temporary name, waiting for its batch to reach the medium.
+struct Staged {
+  std::size_t row;
+  fs::path temp;
+  std::int64_t size;
+};
+
+// Writes pending rows in two steps: the copy under a temporary name, then,
+// once the batch is on the medium, the final name and the label. The empty
+// text on success, else the reason, with every file of the attempt removed.
 class RowWriter {
  public:
   RowWriter(const platform::Drive& drive, const WriteOptions& options, const Folders& folders,
@@ -76,9 +87,20 @@ class RowWriter {
   // Set when 1 to 999 are all taken: the row stays pending and the rest wait.
   [[nodiscard]] bool full() const { return full_; }
 
-  std::string write(TrackRow& row, const platform::CopyProgress& onCopy) {
+  std::string stage(const TrackRow& row, std::size_t index, const platform::CopyProgress& onCopy,
+                    std::vector<Staged>& staged) {
     const fs::path source(row.caption);
-    // Another program may take the number between the search and the rename.
+    std::string why;
+    const auto temp =
+        platform::copyToTemporary(source, folders_.music, source.filename().string(), onCopy, &why);
+    if (!temp) return "the copy failed" + (why.empty() ? std::string() : " (" + why + ")");
+    staged.push_back({index, *temp, platform::fileSize(*temp).value_or(0)});
+    return {};
+  }
+
+  // The next free number, taken by a rename that never replaces a file (another
+  // program may take a number meanwhile), then the label of that name.
+  std::string place(TrackRow& row, const Staged& staged) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const std::string name =
           device::FindFreeFileName(drive_, device::kMusicFolder, device::kTrackPattern, taken_);
@@ -90,20 +112,20 @@ class RowWriter {
       const auto track = drive_.resolve(kMusicPrefix + name);
       if (!label || !track) return "the drive's folders cannot be used";
       std::string why;
-      if (!platform::copyToNewFile(source, *track, attempt == 0 ? onCopy : nullptr, &why)) {
+      if (!platform::renameNoReplace(staged.temp, *track, &why)) {
         if (errno == EEXIST) {
           taken_.push_back(name);
           continue;
         }
-        return "the copy failed" + (why.empty() ? std::string() : " (" + why + ")");
+        return "the copy could not be named (" + why + ")";
       }
+      taken_.push_back(name);
       if (!device::WriteLabelFile(*label, "", row.sub, options_.format, options_.font)) {
         const std::string problem = folderProblem(folders_.info, device::kLabelRecordSize);
         (void)platform::removeFile(*track);
         return "its label file could not be written" +
                (problem.empty() ? std::string() : " (" + problem + ")");
       }
-      taken_.push_back(name);
       row.sub[device::kStatus] = device::kStoredMarker;
       row.caption = name;
       return {};
@@ -144,10 +166,32 @@ std::int64_t sourceBytes(const Rows& rows, const std::vector<std::size_t>& indic
   return total;
 }
 
-// The tracks written so far reach the medium, then the index names them.
-bool commitBatch(const Rows& rows, const platform::Drive& drive, const WriteGuard& guard,
-                 WriteReport& report) {
-  (void)platform::syncFileSystem(drive.root());  // a failure shows in the index write below
+// The staged copies reach the medium, take their names and labels, and then
+// the index names them: a kill at any moment leaves no index naming a file
+// that is not whole, and no final name on a partial copy.
+bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
+                 const platform::Drive& drive, const WriteGuard& guard, WriteReport& report) {
+  if (!staged.empty()) {
+    (void)platform::syncFileSystem(drive.root());  // a failure shows in the index write below
+    if (guard) report.stopReason = guard();
+    if (!report.stopReason.empty()) return false;
+    for (const Staged& s : staged) {
+      TrackRow& row = rows[s.row];
+      const std::string source = row.caption;
+      const std::string failure = writer.full() ? "no track number is free" : writer.place(row, s);
+      if (failure.empty()) {
+        ++report.written;
+      } else {
+        (void)platform::removeFile(s.temp);
+        if (writer.full())
+          report.noFreeNumber = true;
+        else
+          report.failures.push_back({source, failure});
+      }
+    }
+    staged.clear();
+    (void)platform::syncFileSystem(drive.root());
+  }
   if (guard) report.stopReason = guard();
   if (!report.stopReason.empty()) return false;
   report.indexWritten = WriteTrackIndex(drive, rows);
@@ -162,13 +206,15 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
   const std::int64_t total = sourceBytes(rows, todo);
   std::int64_t done = 0;
   RowWriter writer(drive, options, folders, storedNames(rows));
+  std::vector<Staged> staged;
+  std::int64_t stagedBytes = 0;
   report.cancelled = progress && !progress(0, count, 0, total);
   auto lastCommit = Clock::now();
-  bool uncommitted = false;
-  for (int k = 0; k < count && !report.cancelled; ++k) {
+  for (int k = 0; k < count && !report.cancelled && !writer.full(); ++k) {
     if (guard) report.stopReason = guard();
-    if (!report.stopReason.empty()) return;
-    TrackRow& row = rows[todo[static_cast<std::size_t>(k)]];
+    if (!report.stopReason.empty()) break;
+    const std::size_t index = todo[static_cast<std::size_t>(k)];
+    const TrackRow& row = rows[index];
     if (!platform::fileExists(row.caption)) {
       report.failures.push_back({row.caption, "the file no longer exists"});
       continue;
@@ -180,26 +226,25 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
       if (progress && !progress(k, count, done + copied, total)) cancel = true;
       return true;
     };
-    const std::string source = row.caption;
-    const std::string failure = writer.write(row, onCopy);
-    if (writer.full()) {
-      report.noFreeNumber = true;
-      break;
-    }
-    if (failure.empty()) {
-      ++report.written;
-      uncommitted = true;
+    if (std::string failure = writer.stage(row, index, onCopy, staged); !failure.empty()) {
+      report.failures.push_back({row.caption, failure});
     } else {
-      report.failures.push_back({source, failure});
+      stagedBytes += size;
     }
     done += size;
     report.cancelled = cancel || (progress && !progress(k + 1, count, done, total));
-    if (uncommitted && Clock::now() - lastCommit >= kBatchTime) {
-      if (!commitBatch(rows, drive, guard, report)) return;
-      uncommitted = false;
+    if (!staged.empty() &&
+        (Clock::now() - lastCommit >= kBatchTime || stagedBytes >= kBatchBytes)) {
+      if (!commitBatch(rows, staged, writer, drive, guard, report)) break;
+      stagedBytes = 0;
       lastCommit = Clock::now();
     }
   }
+  if (report.stopReason.empty()) {
+    (void)commitBatch(rows, staged, writer, drive, guard, report);
+  }
+  // Copies a stopped write leaves are temporary files: the next write removes them.
+  for (const Staged& s : staged) (void)platform::removeFile(s.temp);
 }
 
 }  // namespace
@@ -229,7 +274,9 @@ WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
       for (std::size_t i : todo) report.failures.push_back({trackList[i].caption, why});
     }
   }
-  if (report.stopReason.empty()) (void)commitBatch(trackList, drive, guard, report);
+  // With tracks written, the last batch wrote the index; otherwise it is rewritten here.
+  if (report.stopReason.empty() && (todo.empty() || !folders))
+    report.indexWritten = WriteTrackIndex(drive, trackList);
   return report;
 }
 
