@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "tests/support/tempdir.h"
 
@@ -32,15 +33,28 @@ CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) 
   for (auto& arg : argv) cargv.push_back(arg.data());
   cargv.push_back(nullptr);
 
+  // The environment is built before the fork: a test that runs this from a
+  // thread must not allocate in the child, where another thread's lock of the
+  // allocator may be held for ever.
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) {
+    const std::string_view text(*var);
+    if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_RUNTIME_DIR="))
+      env.emplace_back(text);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + configHome);
+  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  std::vector<char*> cenv;
+  for (auto& var : env) cenv.push_back(var.data());
+  cenv.push_back(nullptr);
+
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::execv(cli, cargv.data());
+    ::execve(cli, cargv.data(), cenv.data());
     ::_exit(127);
   }
   CliResult result;
