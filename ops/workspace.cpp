@@ -1,6 +1,7 @@
 // Reading a drive into a workspace.
 #include "ops/workspace.h"
 
+#include "ops/parallelread.h"
 #include "ops/writesession.h"
 #include "platform/fileops.h"
 #include "playlists/playlistview.h"
@@ -58,15 +59,16 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
   if (index.exists && !index.readable) ws.unreadable = unreadableIndexMessage("H2.PL", index);
   ws.base.trackIndex = index.names;
   const int count = static_cast<int>(index.names.size());
-  ws.tracks.reserve(index.names.size());
-  for (int i = 0; i < count; ++i) {
-    if (options.progress && !options.progress(i, count)) {
-      Workspace cancelled;
-      cancelled.drive = drive;
-      return cancelled;
-    }
-    ws.tracks.push_back(
-        storedRow(drive, index.names[static_cast<std::size_t>(i)], options.summaries));
+  ws.tracks.resize(index.names.size());
+  // Rows keep the index's order whatever order the reads finish in.
+  const bool finished = forEachInParallel(
+      index.names.size(),
+      [&](std::size_t i) { ws.tracks[i] = storedRow(drive, index.names[i], options.summaries); },
+      options.progress);
+  if (!finished) {
+    Workspace cancelled;
+    cancelled.drive = drive;
+    return cancelled;
   }
   const IndexRead root = readIndex(drive, device::kRootListPath, device::IndexKind::RootList);
   if (root.exists && !root.readable && ws.unreadable.empty())

@@ -205,33 +205,22 @@ bool renameNoReplace(const fs::path& from, const fs::path& to, std::string* why)
 }
 
 bool createFileExclusive(const fs::path& path, std::string_view bytes, std::string* why) {
-  UniqueFd out(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPlainMode));
-  if (!out.valid()) return fail(why, "create");
-  bool ok = writeAll(out.get(), bytes) || fail(why, "write");
+  // Written whole under a temporary name first: a kill never leaves the name on a torn file.
+  const fs::path folder = path.parent_path();
+  std::string temp = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  UniqueFd out(::mkstemp(temp.data()));
+  if (!out.valid()) return fail(why, "create temporary");
+  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
   ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
   ok = ok && (out.close() || fail(why, "close"));
-  if (ok) return true;
+  ok = ok && renameNoReplace(temp, path, why);
+  if (ok) {
+    (void)syncFolder(folder);  // the data is on the medium; the name follows with the folder
+    return true;
+  }
   const int error = errno;
   (void)out.close();
-  ::unlink(path.c_str());
-  errno = error;
-  return false;
-}
-
-bool copyToNewFile(const fs::path& src, const fs::path& dst, const CopyProgress& progress,
-                   std::string* why) {
-  std::string temp = (dst.parent_path() / ("." + dst.filename().string() + ".tmp-XXXXXX")).string();
-  {
-    UniqueFd reserve(::mkstemp(temp.data()));
-    if (!reserve.valid()) return fail(why, "create temporary");
-  }
-  if (!copyFile(src, temp, progress, why)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (renameNoReplace(temp, dst, why)) return true;
-  const int error = errno;
   ::unlink(temp.c_str());
   errno = error;
   return false;

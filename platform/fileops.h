@@ -65,17 +65,12 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 [[nodiscard]] bool renameNoReplace(const fs::path& from, const fs::path& to,
                                    std::string* why = nullptr);
 
-// Creates the file, which must not exist (O_EXCL), writes the bytes and
-// flushes them. False, with no file left, on failure; EEXIST in errno when
-// the name was taken.
+// Creates the file, which must not exist, with the bytes, flushed: written
+// under a temporary name and renamed without replacing anything, so the name
+// never stands on a torn file. False, with no file left, on failure; EEXIST
+// in errno when the name was taken.
 [[nodiscard]] bool createFileExclusive(const fs::path& path, std::string_view bytes,
                                        std::string* why = nullptr);
-
-// Copies src into a hidden temporary file beside dst, flushes it and renames
-// it to dst without replacing anything. On failure no file is left; EEXIST in
-// errno when dst was taken meanwhile (the caller may pick another name).
-[[nodiscard]] bool copyToNewFile(const fs::path& src, const fs::path& dst,
-                                 const CopyProgress& progress = {}, std::string* why = nullptr);
 
 // True for the name of a temporary file this tool leaves when it is killed
 // mid-write (".NAME.tmp-XXXXXX").
