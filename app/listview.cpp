@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "app/qtext.h"
+#include "device/subitems.h"
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
@@ -53,8 +54,10 @@ void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPa
     } else {
       item->setText(0, fromCp932(row.caption));
     }
+    // Texts show in their full spelling where a Unicode read kept one.
     for (int c = 1; c < columns; ++c)
-      item->setText(c, fromCp932(row.sub[static_cast<std::size_t>(c - 1)]));
+      item->setText(
+          c, QString::fromStdString(device::shownText(row.sub, static_cast<std::size_t>(c - 1))));
     items.append(item);
   }
   addTopLevelItems(items);

@@ -2,6 +2,7 @@
 #include "app/mainunit.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include "filedrop/dropdst.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -230,6 +232,22 @@ void TMainForm::BuildMenus() {
   SelectFont1 = Mode1->addAction(QStringLiteral("Select&Font"));
   CurrentDrive1->setCheckable(true);
   DirectWrite1->setCheckable(true);
+  Mode1->addSeparator();
+  UnicodeTags1 = Mode1->addAction(QStringLiteral("&UnicodeTags"));
+  UnicodeTags1->setCheckable(true);
+  UnicodeTags1->setChecked(true);
+  TagCodePage1 = Mode1->addMenu(QStringLiteral("&TagCodePage"));
+  auto* codePages = new QActionGroup(TagCodePage1);
+  for (const platform::CodePageName& page : platform::kTagCodePages) {
+    QAction* action = TagCodePage1->addAction(
+        QString::fromUtf8(page.label.data(), static_cast<qsizetype>(page.label.size())));
+    const std::string id(page.id);
+    action->setData(QString::fromStdString(id));
+    action->setCheckable(true);
+    action->setChecked(id == FTagCodePage);
+    codePages->addAction(action);
+    connect(action, &QAction::triggered, this, [this, id] { TagCodePageClick(id); });
+  }
 
   Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
   UP1 = Edit1->addAction(QStringLiteral("&UP"));
@@ -270,6 +288,7 @@ void TMainForm::ConnectHandlers() {
   connect(CurrentDrive1, &QAction::triggered, this, &TMainForm::CurrentDrive1Click);
   connect(DirectWrite1, &QAction::triggered, this, &TMainForm::DirectWrite1Click);
   connect(SelectFont1, &QAction::triggered, this, &TMainForm::SelectFont1Click);
+  connect(UnicodeTags1, &QAction::triggered, this, &TMainForm::UnicodeTags1Click);
   connect(ListSelect1, &QAction::triggered, this, &TMainForm::ListSelect1Click);
   connect(UP1, &QAction::triggered, this, &TMainForm::UP1Click);
   connect(DOWN1, &QAction::triggered, this, &TMainForm::DOWN1Click);
@@ -318,6 +337,11 @@ void TMainForm::ReadSettings() {
   const ops::Settings settings = ops::loadSettings(FSettingsPath);
   move(settings.left, settings.top);
   setWindowState(settings.initMax ? Qt::WindowMaximized : Qt::WindowNoState);
+  // Before the first read of the drive, which takes them.
+  UnicodeTags1->setChecked(settings.unicodeTags);
+  FTagCodePage = settings.tagCodePage;
+  for (QAction* action : TagCodePage1->actions())
+    action->setChecked(action->data().toString().toStdString() == FTagCodePage);
 
   const char first = settings.drive.empty() ? '\0' : settings.drive[0];
   // No drive until the user picks one: a guess could make the host's own
@@ -360,6 +384,8 @@ bool TMainForm::FormClose() {
   settings.underline = FLabelFont.underline();
   settings.strikeOut = FLabelFont.strikeOut();
   settings.confirmDelete = FConfirmDelete;
+  settings.unicodeTags = UnicodeTags1->isChecked();
+  settings.tagCodePage = FTagCodePage;
   settings.columns1 = ListView1->ColumnWidths().toStdString();
   settings.columns2 = ListView2->ColumnWidths().toStdString();
   if (ops::saveSettings(FSettingsPath, settings)) return true;
@@ -435,6 +461,21 @@ device::LabelFont TMainForm::LabelFont() const {
 }
 
 std::string TMainForm::LabelFormat() const { return toCp932(TitleViewEdit->text()); }
+
+metadata::TagOptions TMainForm::TagOptions() const {
+  return {UnicodeTags1->isChecked(), FTagCodePage};
+}
+
+void TMainForm::UnicodeTags1Click() {
+  // Unwritten work is not dropped for a way of reading: it applies from the next read.
+  if (Work.loaded() && !ops::hasUnwrittenChanges(Work)) Reload();
+}
+
+void TMainForm::TagCodePageClick(const std::string& codePage) {
+  if (codePage == FTagCodePage) return;
+  FTagCodePage = codePage;
+  UnicodeTags1Click();
+}
 
 void TMainForm::CurrentDrive1Click() {
   DriveComboBox1->setVisible(!CurrentDrive1->isChecked());

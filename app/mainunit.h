@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/labelfont.h"
+#include "metadata/tagoptions.h"
 #include "ops/workspace.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
@@ -82,6 +83,9 @@ class TMainForm : public QMainWindow {
   void DirectWrite1Click();
   void ListSelect1Click();
   void SelectFont1Click();
+  // Mode > UnicodeTags and Mode > TagCodePage: the lists are read afresh when nothing is unwritten.
+  void UnicodeTags1Click();
+  void TagCodePageClick(const std::string& codePage);
   void CheckDrive1Click();
   void AddFiles1Click();
   void AddFolder1Click();
@@ -114,6 +118,8 @@ class TMainForm : public QMainWindow {
   // The label font and format as the label writer takes them.
   [[nodiscard]] device::LabelFont LabelFont() const;
   [[nodiscard]] std::string LabelFormat() const;
+  // How tracks' tags are read, from the Mode menu: what every read of tracks is given.
+  [[nodiscard]] metadata::TagOptions TagOptions() const;
   [[nodiscard]] const QFont& LabelQFont() const { return FLabelFont; }
   void SetLabelQFont(const QFont& font) { FLabelFont = font; }
   [[nodiscard]] const std::filesystem::path& SettingsPath() const { return FSettingsPath; }
@@ -153,6 +159,8 @@ class TMainForm : public QMainWindow {
   QAction* CurrentDrive1;
   QAction* DirectWrite1;
   QAction* SelectFont1;
+  QAction* UnicodeTags1;
+  QMenu* TagCodePage1;  // one checkable action per code page, its data the iconv name
   QMenu* Edit1;
   QAction* UP1;
   QAction* DOWN1;
@@ -222,4 +230,5 @@ class TMainForm : public QMainWindow {
   tracks::Capacity FCapacity;
   bool FConfirmDelete = true;
   QString FLoadedVolume;  // the volume name of the loaded drive, for the title
+  std::string FTagCodePage = "CP932";
 };

@@ -94,9 +94,11 @@ void TMainForm::Reload() {
   DownButton->setEnabled(false);
   KillButton->setEnabled(false);
   const platform::Drive drive = DeviceDrive();
+  const metadata::TagOptions tags = TagOptions();
   ops::Workspace loaded;
   RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
+    options.tags = tags;
     options.progress = [&progress](int done, int count) {
       return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
     };
@@ -170,7 +172,7 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
-  const ops::AddReport report = ops::addFiles(Work, names, FEnv.driveTable());
+  const ops::AddReport report = ops::addFiles(Work, names, FEnv.driveTable(), TagOptions());
   QString problem = QString::fromStdString(report.message());
   if (report.added > 0 && DirectWrite1->isChecked()) {
     UpdateCapacityGauge();
@@ -270,7 +272,7 @@ void TMainForm::CheckDrive1Click() {
   const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
   ops::CheckReport report;
   RunWork(QStringLiteral("Checking the drive"),
-                  [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });
+          [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });
   if (!report.error.empty()) {
     ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
     return;
@@ -288,7 +290,7 @@ void TMainForm::CheckDrive1Click() {
   }
   if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
   RunWork(QStringLiteral("Repairing the drive"),
-                  [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
+          [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
   Reload();
   ShowMessage(describe(report));
 }

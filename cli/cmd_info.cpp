@@ -37,7 +37,7 @@ std::string jsonLine(const std::string& path, const device::SubItems& sub,
   std::string out = "{\"path\": " + jsonString(path) + ", \"fields\": [";
   for (std::size_t i = 0; i < sub.size(); ++i) {
     if (i > 0) out += ", ";
-    out += jsonString(platform::cp932ToUtf8(sub[i]));
+    out += jsonString(device::shownText(sub, i));
   }
   out += "], \"valid\": ";
   out += audio.FGetValid() ? "true" : "false";
@@ -63,7 +63,7 @@ std::string textBlock(const std::string& path, const device::SubItems& sub,
     if (i == device::kStatus) continue;
     char label[32];
     std::snprintf(label, sizeof label, "  %-13s", (std::string(kLabels[i]) + ":").c_str());
-    out += label + platform::cp932ToUtf8(sub[i]) + "\n";
+    out += label + device::shownText(sub, i) + "\n";
   }
   char stream[256];
   std::snprintf(
@@ -91,7 +91,7 @@ std::string unreadableReason(const fs::path& path) {
 
 }  // namespace
 
-int cli::runInfo(const Args& args) {
+int cli::runInfo(const Args& args, const metadata::TagOptions& tags) {
   bool json = false;
   bool optionsDone = false;
   Args files;
@@ -122,10 +122,10 @@ int cli::runInfo(const Args& args) {
       continue;
     }
     device::SubItems sub;
-    tracks::ReadTrackInfo(sub, file);
+    tracks::ReadTrackInfo(sub, file, tags);
     metadata::TMPEGaudio audio;
     // A failed analysis still leaves figures worth showing (the reset state at worst).
-    static_cast<void>(audio.ReadFromFile(file));
+    static_cast<void>(audio.ReadFromFile(file, tags));
     const std::string out =
         json ? jsonLine(file, sub, audio) : (first ? "" : "\n") + textBlock(file, sub, audio);
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -56,10 +56,17 @@ std::string jsonArray(const Range& items, Fn&& each) {
   return out + "]";
 }
 
+// A row's texts as shown: their full spelling where a Unicode read kept one.
+std::vector<std::string> shownFields(const device::SubItems& sub) {
+  std::vector<std::string> fields;
+  for (std::size_t i = 0; i < sub.size(); ++i) fields.push_back(device::shownText(sub, i));
+  return fields;
+}
+
 std::string lsJson(const tracks::Rows& rows, const playlists::Catalogue& cat) {
   const std::string tracksJson = jsonArray(rows, [](const tracks::TrackRow& row) {
-    return "{\"caption\":" + jsonText(row.caption) + ",\"fields\":" + jsonArray(row.sub, jsonText) +
-           "}";
+    return "{\"caption\":" + jsonText(row.caption) +
+           ",\"fields\":" + jsonArray(shownFields(row.sub), cli::jsonString) + "}";
   });
   std::vector<int> slots(static_cast<std::size_t>(cat.count()));
   for (int slot = 0; slot < cat.count(); ++slot) slots[static_cast<std::size_t>(slot)] = slot;
@@ -77,8 +84,9 @@ void printLsText(const tracks::Rows& rows, const playlists::Catalogue& cat) {
   std::printf("Tracks: %zu\n", rows.size());
   for (const tracks::TrackRow& row : rows) {
     std::printf("  %s\t%s\t%s\t%s\n", utf8(row.caption).c_str(),
-                utf8(row.sub[device::kTitle]).c_str(), utf8(row.sub[device::kArtist]).c_str(),
-                utf8(row.sub[device::kAlbum]).c_str());
+                device::shownText(row.sub, device::kTitle).c_str(),
+                device::shownText(row.sub, device::kArtist).c_str(),
+                device::shownText(row.sub, device::kAlbum).c_str());
   }
   std::printf("Playlists: %d\n", cat.count());
   for (int slot = 0; slot < cat.count(); ++slot) {
@@ -270,7 +278,7 @@ int playlistDrop(const Words& w) {
 
 }  // namespace
 
-int cli::runLs(const Args& args) {
+int cli::runLs(const Args& args, const metadata::TagOptions& tags) {
   bool json = false;
   std::vector<std::string> words;
   for (const std::string& arg : args) {
@@ -282,7 +290,9 @@ int cli::runLs(const Args& args) {
   if (words.size() != 1) return usageError("usage: ls [--json] DRIVE");
   const auto drive = openDrive(words[0]);
   if (!drive) return kFailed;
-  const ops::Workspace ws = ops::loadWorkspace(*drive);
+  ops::LoadOptions options;
+  options.tags = tags;
+  const ops::Workspace ws = ops::loadWorkspace(*drive, options);
   if (json)
     std::fputs(lsJson(ws.tracks, ws.catalogue).c_str(), stdout);
   else

@@ -171,7 +171,7 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int cli::runAdd(const Args& args) {
+int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   AddArgs parsed;
   if (const std::string problem = parseAdd(args, parsed); !problem.empty()) {
     return usage(kAddUsage, problem);
@@ -186,7 +186,7 @@ int cli::runAdd(const Args& args) {
   auto ws = ops::lockAndLoad(*drive, parsed.init, why);
   if (!ws) return refused("add", why);
   if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
-  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false));
+  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false), tags);
   if (const std::string message = added.message(); !message.empty()) {
     std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   }

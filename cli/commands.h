@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "metadata/tagoptions.h"
+
 namespace cli {
 
 using Args = std::vector<std::string>;
 
-int runInfo(const Args& args);      // info [--json] FILE...
-int runLabel(const Args& args);     // label FILE | label --text TEXT [--font F] [--bold] [--italic]
-                                    // [--png FILE]
-int runLs(const Args& args);        // ls [--json] DRIVE
-int runAdd(const Args& args);       // add DRIVE FILE|LIST.m3u... [--format F] [--font FACE]
-int runRm(const Args& args);        // rm DRIVE NAME...
+// Those that read tracks' tags are told how (the settings, or --classic-tags).
+int runInfo(const Args& args, const metadata::TagOptions& tags);  // info [--json] FILE...
+int runLabel(const Args& args);  // label FILE | label --text TEXT [--font F] [--bold] [--italic]
+                                 // [--png FILE]
+int runLs(const Args& args, const metadata::TagOptions& tags);   // ls [--json] DRIVE
+int runAdd(const Args& args, const metadata::TagOptions& tags);  // add DRIVE FILE|LIST.m3u...
+                                                                 // [--format F] [--font FACE]
+int runRm(const Args& args);                                     // rm DRIVE NAME...
 int runPlaylist(const Args& args);  // playlist new|rename|rm|up|down|add|drop DRIVE ...
 int runCheck(const Args& args);     // check [--repair] DRIVE
 

@@ -46,6 +46,13 @@ char letterForFolder(const platform::DriveTable& table, const fs::path& folder) 
   return 'z';
 }
 
+// The window's settings file where the window finds it; the defaults without one.
+ops::Settings windowSettings() {
+  const fs::path path =
+      ops::existingSettingsPath(ops::windowExecutableFor(platform::executablePath()));
+  return path.empty() ? ops::Settings{} : ops::loadSettings(path);
+}
+
 }  // namespace
 
 std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
@@ -66,8 +73,12 @@ std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
 
 tracks::WriteOptions cli::labelSettings() {
   device::registerFontSubstitutes();
-  const fs::path path =
-      ops::existingSettingsPath(ops::windowExecutableFor(platform::executablePath()));
-  const ops::Settings settings = path.empty() ? ops::Settings{} : ops::loadSettings(path);
+  const ops::Settings settings = windowSettings();
   return {settings.labelFormat, settings.labelFont()};
+}
+
+metadata::TagOptions cli::tagSettings(bool classic) {
+  metadata::TagOptions options = windowSettings().tagOptions();
+  if (classic) options.unicode = false;
+  return options;
 }

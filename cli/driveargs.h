@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "metadata/tagoptions.h"
 #include "platform/drive.h"
 #include "tracks/trackwriter.h"
 
@@ -19,5 +20,9 @@ namespace cli {
 // folder); the defaults without one. The default face's stand-in is registered too, so labels
 // written here match the window's.
 [[nodiscard]] tracks::WriteOptions labelSettings();
+
+// How the window's settings say tags are read (UnicodeTags, TagCodePage);
+// classic turns the Unicode reading off for this command.
+[[nodiscard]] metadata::TagOptions tagSettings(bool classic);
 
 }  // namespace cli

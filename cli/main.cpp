@@ -1,17 +1,21 @@
 // trackdeck-cli: the window's operations on a player's drive, headless.
+#include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/driveargs.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: trackdeck-cli COMMAND [ARGS...]\n"
+    "Usage: trackdeck-cli [--classic-tags] COMMAND [ARGS...]\n"
     "\n"
     "Manage the tracks and playlists on a portable player's drive.\n"
     "DRIVE is a drive letter of the drive table (e) or the player's mount folder.\n"
@@ -34,8 +38,11 @@ constexpr char kUsage[] =
     "  check [--repair] DRIVE            report (and repair) what a killed write left\n"
     "\n"
     "Options:\n"
+    "  --classic-tags read tags as the player's own tools did (UnicodeTags off)\n"
     "  -h, --help     show this help\n"
     "  --version      show the version\n";
+
+constexpr char kClassicTags[] = "--classic-tags";
 
 // Qt's own notes (a missing runtime folder, font fallbacks) are not for the user of a command.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -43,16 +50,47 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Only commands that draw labels need the font engine, whose start costs more
+// than a whole listing.
+bool drawsLabels(const std::string& command, const cli::Args& args) {
+  if (command == "label" || command == "add" || command == "check") return true;
+  if (command != "playlist") return false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--font") {
+      ++i;
+    } else if (args[i] != "--init") {
+      return args[i] == "new" || args[i] == "rename";
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Label rendering needs a GUI application but never a display.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (argc < 2) {
+  // --classic-tags may come before the command or among its arguments (up to "--").
+  bool classicTags = false;
+  int first = 1;
+  while (first < argc && std::strcmp(argv[first], kClassicTags) == 0) {
+    classicTags = true;
+    ++first;
+  }
+  if (first >= argc) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string command = argv[1];
+  const std::string command = argv[first];
+  cli::Args args;
+  bool optionsDone = false;
+  for (int i = first + 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsDone && arg == kClassicTags) {
+      classicTags = true;
+      continue;
+    }
+    if (arg == "--") optionsDone = true;
+    args.push_back(arg);
+  }
   if (command == "-h" || command == "--help" || command == "help") {
     std::fputs(kUsage, stdout);
     return 0;
@@ -62,12 +100,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   qInstallMessageHandler(quietQt);
-  QGuiApplication app(argc, argv);
-  const cli::Args args(argv + 2, argv + argc);
-  if (command == "info") return cli::runInfo(args);
+  std::unique_ptr<QCoreApplication> app;
+  if (drawsLabels(command, args)) {
+    // Label rendering needs a GUI application but never a display.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  if (command == "info") return cli::runInfo(args, cli::tagSettings(classicTags));
   if (command == "label") return cli::runLabel(args);
-  if (command == "ls") return cli::runLs(args);
-  if (command == "add") return cli::runAdd(args);
+  if (command == "ls") return cli::runLs(args, cli::tagSettings(classicTags));
+  if (command == "add") return cli::runAdd(args, cli::tagSettings(classicTags));
   if (command == "rm") return cli::runRm(args);
   if (command == "playlist") return cli::runPlaylist(args);
   if (command == "check") return cli::runCheck(args);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "device/labelrenderer.h"
+#include "platform/codepage.h"
 #include "platform/fileops.h"
 
 namespace device {
@@ -97,7 +98,11 @@ std::string getText(std::string_view record, std::size_t offset, std::size_t siz
 
 }  // namespace
 
-std::string buildLabelText(std::string_view format, const SubItems& sub) {
+namespace {
+
+// The scan of the label format, over bytes; textOf(item) gives a sub-item's text.
+template <typename TextOf>
+std::string scanLabelFormat(std::string_view format, TextOf textOf) {
   std::string text;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
@@ -110,26 +115,28 @@ std::string buildLabelText(std::string_view format, const SubItems& sub) {
         text += '%';
         break;
       case '1':
-        text += sub[kArtist];
+        text += textOf(kArtist);
         break;
       case '2':
-        text += sub[kAlbum];
+        text += textOf(kAlbum);
         break;
       case '3':
-        text += sub[kTrackNumber];
+        text += textOf(kTrackNumber);
         break;
       case '4':
-        text += sub[kTitle];
+        text += textOf(kTitle);
         break;
-      case '7':
-        if (sub[kTrackNumber].size() == 1) text += '0';
-        text += sub[kTrackNumber];
+      case '7': {
+        const std::string track = textOf(kTrackNumber);
+        if (track.size() == 1) text += '0';
+        text += track;
         break;
+      }
       case 'G':
-        text += sub[kGenre];
+        text += textOf(kGenre);
         break;
       case 'Y':
-        text += sub[kYear];
+        text += textOf(kYear);
         break;
       default:
         continue;  // only the "%" is dropped; the next byte scans as usual
@@ -137,6 +144,20 @@ std::string buildLabelText(std::string_view format, const SubItems& sub) {
     ++i;
   }
   return text;
+}
+
+}  // namespace
+
+std::string buildLabelText(std::string_view format, const SubItems& sub) {
+  return scanLabelFormat(format, [&sub](int item) { return sub[static_cast<std::size_t>(item)]; });
+}
+
+// "%" is never part of a multi-byte character in CP932 or in UTF-8, so the
+// scan finds the same placeholders in either.
+std::string buildLabelTextUtf8(std::string_view format, const SubItems& sub) {
+  return scanLabelFormat(platform::cp932ToUtf8(format), [&sub](int item) {
+    return shownText(sub, static_cast<std::size_t>(item));
+  });
 }
 
 std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap) {
@@ -204,7 +225,11 @@ bool WriteLabelFile(const std::filesystem::path& path, std::string_view text, co
   if (!canRenderLabels()) return false;
   std::string record;
   if (text.empty()) {
-    record = encodeTrackLabel(sub, renderLabel(buildLabelText(format, sub), font));
+    // The bitmap is only pixels: it can show what the code page of the fields lacks.
+    const LabelBitmap bitmap = sub.spelled()
+                                   ? renderLabelUtf8(buildLabelTextUtf8(format, sub), font)
+                                   : renderLabel(buildLabelText(format, sub), font);
+    record = encodeTrackLabel(sub, bitmap);
   } else {
     record = encodePlaylistLabel(text, renderLabel(text, font));
   }

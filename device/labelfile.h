@@ -26,6 +26,9 @@ struct LabelBitmap {
 // The label text of a track from the label format and the row's sub-items,
 // bytewise (CP932 passes through).
 [[nodiscard]] std::string buildLabelText(std::string_view format, const SubItems& sub);
+// The same label text in UTF-8, each placeholder taking the sub-item's shown
+// text (its full spelling when it has one) and the format read as CP932.
+[[nodiscard]] std::string buildLabelTextUtf8(std::string_view format, const SubItems& sub);
 
 // The record of a track label / a playlist label for an already rendered bitmap.
 [[nodiscard]] std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap);
@@ -51,7 +54,8 @@ struct LabelRecord {
 [[nodiscard]] LabelRecord decodeLabelRecord(std::string_view bytes);
 
 // Builds, renders and writes a label record at the host path. An empty text
-// means a track label built from sub (with the label format); otherwise a
+// means a track label built from sub (with the label format), its bitmap
+// drawn from the texts' full spellings when the row has them; otherwise a
 // playlist label named text. True only when all 1024 bytes reached the file;
 // on failure no partial file is left and a label already there stays as it was.
 [[nodiscard]] bool WriteLabelFile(const std::filesystem::path& path, std::string_view text,

@@ -220,9 +220,13 @@ LabelCellMetrics labelCellMetrics(const LabelFont& font) {
 }
 
 LabelBitmap renderLabel(std::string_view textCp932, const LabelFont& font) {
+  return renderLabelUtf8(platform::cp932ToUtf8(textCp932), font);
+}
+
+LabelBitmap renderLabelUtf8(std::string_view textUtf8, const LabelFont& font) {
   // Fonts need a GUI application; without one there is nothing to draw with.
-  if (textCp932.empty() || !canRenderLabels()) return {};
-  const QString text = QString::fromStdString(platform::cp932ToUtf8(textCp932));
+  if (textUtf8.empty() || !canRenderLabels()) return {};
+  const QString text = QString::fromUtf8(textUtf8.data(), static_cast<qsizetype>(textUtf8.size()));
   const CellFont cell = cellFont(font);
   const QImage image = cell.raw.isValid() ? drawFractional(text, cell) : drawWhole(text, cell);
   if (image.isNull()) return {};

@@ -12,6 +12,8 @@ namespace device {
 // without antialiasing. Needs a QGuiApplication. Width is the advance width,
 // clipped to kLabelMaxWidth.
 [[nodiscard]] LabelBitmap renderLabel(std::string_view textCp932, const LabelFont& font);
+// The same for UTF-8 text.
+[[nodiscard]] LabelBitmap renderLabelUtf8(std::string_view textUtf8, const LabelFont& font);
 
 // Whether labels can be rendered now (a QGuiApplication exists).
 [[nodiscard]] bool canRenderLabels();

@@ -6,6 +6,7 @@
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
 #include "metadata/tagfile.h"
+#include "platform/codepage.h"
 
 namespace metadata {
 
@@ -210,23 +211,24 @@ void TID3v1::ResetData() {
   comment_.clear();
   track_ = 0;
   genreId_ = 255;
+  spellings_ = {};
 }
 
-bool TID3v1::ReadFromFile(const std::filesystem::path& path) {
+bool TID3v1::ReadFromFile(const std::filesystem::path& path, const TagOptions& options) {
   ResetData();
   FileSource src(path);
-  return src.isOpen() && ReadFromSource(src);
+  return src.isOpen() && ReadFromSource(src, options);
 }
 
-bool TID3v1::ReadFromSource(ByteSource& src) {
+bool TID3v1::ReadFromSource(ByteSource& src, const TagOptions& options) {
   ResetData();
   std::string block;
   if (!readLastBlock(src, block)) return false;
-  DecodeBlock(block);
+  DecodeBlock(block, options);
   return true;
 }
 
-void TID3v1::DecodeBlock(std::string_view block) {
+void TID3v1::DecodeBlock(std::string_view block, const TagOptions& options) {
   ResetData();
   if (block.size() != kBlockSize || !startsWithTag(block)) return;
   hasTag_ = true;
@@ -242,6 +244,12 @@ void TID3v1::DecodeBlock(std::string_view block) {
     track_ = static_cast<std::uint8_t>(block[kTrackAt]);
   }
   genreId_ = static_cast<std::uint8_t>(block[kGenreAt]);
+  if (!options.unicode) return;
+  const auto spell = [&options](const std::string& bytes) {
+    return platform::toUtf8(bytes, options.codePage);
+  };
+  spellings_ = {spell(title_), spell(artist_), spell(album_),
+                spell(year_),  FGetGenre(),    spell(comment_)};
 }
 
 std::array<char, TID3v1::kBlockSize> TID3v1::EncodeBlock() const {

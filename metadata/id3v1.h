@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "metadata/tagoptions.h"
+
 namespace metadata {
 
 class ByteSource;
@@ -30,10 +32,12 @@ class TID3v1 {
 
   // Reads the file's last 128 bytes. True when they could be read, tag or not;
   // false (defaults kept) for a missing, unreadable or shorter file.
-  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path);
-  [[nodiscard]] bool ReadFromSource(ByteSource& src);
-  // Takes the values from a 128-byte block (the file's last bytes).
-  void DecodeBlock(std::string_view block);
+  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path,
+                                  const TagOptions& options = {});
+  [[nodiscard]] bool ReadFromSource(ByteSource& src, const TagOptions& options = {});
+  // Takes the values from a 128-byte block (the file's last bytes); the texts
+  // are the block's bytes whatever the options, which add their spellings.
+  void DecodeBlock(std::string_view block, const TagOptions& options = {});
   // The block SaveToFile writes for the current values.
   [[nodiscard]] std::array<char, kBlockSize> EncodeBlock() const;
 
@@ -57,6 +61,8 @@ class TID3v1 {
   // The MusicGenre name of GenreID; empty for 148 and above.
   [[nodiscard]] std::string FGetGenre() const;
   [[nodiscard]] std::string Genre() const { return FGetGenre(); }
+  // The texts spelled in the options' code page, after a Unicode read.
+  [[nodiscard]] const TagSpellings& Spellings() const { return spellings_; }
 
   // Store the value without trailing bytes <= 0x20, at most the field's width.
   void FSetTitle(std::string_view value);
@@ -77,6 +83,7 @@ class TID3v1 {
   String30 comment_;
   std::uint8_t track_ = 0;
   std::uint8_t genreId_ = 255;
+  TagSpellings spellings_;
 };
 
 }  // namespace metadata

@@ -7,6 +7,7 @@
 
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
+#include "metadata/id3v1.h"
 #include "metadata/tagfile.h"
 #include "platform/codepage.h"
 
@@ -15,7 +16,10 @@ namespace metadata {
 namespace {
 
 constexpr std::uint8_t kFooterFlag = 0x10;
+constexpr std::uint8_t kLatin = 0;
 constexpr std::uint8_t kUtf16 = 1;
+constexpr std::uint8_t kUtf16Be = 2;
+constexpr std::uint8_t kUtf8 = 3;
 constexpr std::size_t kCommentSlot = 6;
 constexpr std::size_t kLinkSlot = 11;
 constexpr std::size_t kFrameHeaderV2 = 6;
@@ -86,6 +90,88 @@ std::string genreOf(std::string text) {
   return text;
 }
 
+bool isUtf16(std::uint8_t encoding) { return encoding == kUtf16 || encoding == kUtf16Be; }
+
+// The first value of a frame's data: up to its terminator (one zero byte, or
+// a zero unit at an even offset for UTF-16).
+std::string_view firstValue(std::string_view data, std::uint8_t encoding) {
+  if (!isUtf16(encoding)) return data.substr(0, data.find('\0'));
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    if (data[i] == 0 && data[i + 1] == 0) return data.substr(0, i);
+  }
+  return data;
+}
+
+// UTF-16 whose byte-order mark, when there is one, decides the order.
+std::string utf16Spelling(std::string_view data, bool bigEndianUnmarked) {
+  bool bigEndian = bigEndianUnmarked;
+  if (data.size() >= 2) {
+    const auto a = static_cast<unsigned char>(data[0]);
+    const auto b = static_cast<unsigned char>(data[1]);
+    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
+      bigEndian = a == 0xFE;
+      data.remove_prefix(2);
+    }
+  }
+  return platform::utf16ToUtf8(data, bigEndian);
+}
+
+// Up to count characters of UTF-8 text.
+std::string firstChars(const std::string& utf8, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < utf8.size() && n < count; ++n) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+  }
+  return utf8.substr(0, end);
+}
+
+// A comment's or link's description and text, each behind the encoding byte.
+struct DescribedParts {
+  std::string description;
+  std::string text;
+};
+
+std::optional<DescribedParts> describedParts(std::string_view frame, std::size_t languageBytes) {
+  if (frame.size() < 1 + languageBytes) return std::nullopt;
+  const auto encoding = static_cast<std::uint8_t>(frame[0]);
+  const std::string_view rest = frame.substr(1 + languageBytes);
+  const std::string_view head = firstValue(rest, encoding);
+  const std::size_t terminator = isUtf16(encoding) ? 2 : 1;
+  if (head.size() + terminator > rest.size()) return std::nullopt;
+  const std::string encodingByte(frame.substr(0, 1));
+  return DescribedParts{encodingByte + std::string(head),
+                        encodingByte + std::string(rest.substr(head.size() + terminator))};
+}
+
+// Descriptions of comments that tools keep for themselves (iTunNORM, iTunSMPB ...).
+bool technicalDescription(std::string_view description) {
+  return description.substr(0, 4) == "iTun";
+}
+
+// Of several comments the one without description is the user's, and a
+// technical one is shown only when nothing else is there.
+int commentRank(std::string_view frame, std::string_view codePage) {
+  const std::optional<DescribedParts> parts = describedParts(frame, 3);
+  if (!parts) return 0;
+  const std::string description = TID3v2::ReadText(parts->description, codePage).spelling;
+  if (description.empty()) return 2;
+  return technicalDescription(description) ? 0 : 1;
+}
+
+// A reference inside parentheses: a genre number, RX or CR.
+std::string referenceName(std::string_view ref) {
+  if (ref == "RX") return "Remix";
+  if (ref == "CR") return "Cover";
+  if (ref.empty() || ref.size() > 3) return {};
+  std::size_t index = 0;
+  for (const char c : ref) {
+    if (c < '0' || c > '9') return {};
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return index < kMusicGenreCount ? std::string(MusicGenre[index]) : std::string();
+}
+
 bool readHeader(ByteSource& src, TagInfo& info) {
   std::string header;
   info.FileSize = src.size();
@@ -121,15 +207,16 @@ void TID3v2::ResetData() {
     text->clear();
   }
   track_ = 0;
+  spellings_ = {};
 }
 
-bool TID3v2::ReadFromFile(const std::filesystem::path& path) {
+bool TID3v2::ReadFromFile(const std::filesystem::path& path, const TagOptions& options) {
   ResetData();
   FileSource src(path);
-  return src.isOpen() && ReadFromSource(src);
+  return src.isOpen() && ReadFromSource(src, options);
 }
 
-bool TID3v2::ReadFromSource(ByteSource& src) {
+bool TID3v2::ReadFromSource(ByteSource& src, const TagOptions& options) {
   ResetData();
   TagInfo info;
   if (!readHeader(src, info)) return false;
@@ -138,17 +225,21 @@ bool TID3v2::ReadFromSource(ByteSource& src) {
   tagVersion_ = info.Version;
   tagSize_ = info.TagSize();
   if (tagVersion_ < 2 || tagVersion_ > 4 || tagSize_ == 0) return true;
-  walkFrames(src, info);
-  deriveProperties(info);
+  walkFrames(src, info, options);
+  if (options.unicode)
+    deriveUnicodeProperties(info, options.codePage);
+  else
+    deriveProperties(info);
   return true;
 }
 
 // Neither the extended header nor unsynchronisation is looked at: frames are
 // taken from byte 10 on, as the player's own tools wrote them.
-void TID3v2::walkFrames(ByteSource& src, TagInfo& info) const {
+void TID3v2::walkFrames(ByteSource& src, TagInfo& info, const TagOptions& options) const {
   const bool v2 = tagVersion_ == 2;
   const std::size_t headerSize = v2 ? kFrameHeaderV2 : kFrameHeaderV34;
   const std::size_t idSize = v2 ? 3 : 4;
+  const std::uint8_t lastEncoding = options.unicode ? kUtf8 : kUtf16;
   std::int64_t pos = static_cast<std::int64_t>(kHeaderSize);
   std::string header;
   std::string data;
@@ -156,10 +247,11 @@ void TID3v2::walkFrames(ByteSource& src, TagInfo& info) const {
     if (!readExact(src, pos, headerSize, header)) return;
     if (header[0] < 'A' || header[0] > 'Z') return;  // padding or the end of the frames
     const ByteView view(header);
-    const std::uint32_t size = v2 ? *view.be24(3) : *view.be32(4);
+    const std::int64_t dataStart = pos + static_cast<std::int64_t>(headerSize);
+    std::uint32_t size = v2 ? *view.be24(3) : *view.be32(4);
+    if (options.unicode && tagVersion_ == 4) size = frameSizeV4(src, view, dataStart);
     // A size with the top bit set is no frame a sane writer makes; stop rather than jump.
     if (size & 0x80000000u) return;
-    const std::int64_t dataStart = pos + static_cast<std::int64_t>(headerSize);
     const std::size_t take = std::min<std::size_t>(size, kMaxFrameData);
     if (!readExact(src, dataStart, take, data)) return;
     data.resize(kMaxFrameData, '\0');
@@ -167,10 +259,38 @@ void TID3v2::walkFrames(ByteSource& src, TagInfo& info) const {
     const auto encoding = static_cast<unsigned char>(data[0]);
     for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
       const std::string_view wanted = v2 ? ID3V2_FRAME[slot].v2 : ID3V2_FRAME[slot].v34;
-      if (id == wanted && encoding <= kUtf16) info.Frame[slot] = data;
+      if (id != wanted || encoding > lastEncoding) continue;
+      if (options.unicode && slot == kCommentSlot && !info.Frame[slot].empty() &&
+          commentRank(data, options.codePage) < commentRank(info.Frame[slot], options.codePage)) {
+        continue;
+      }
+      info.Frame[slot] = data;
     }
     pos = dataStart + size;
   }
+}
+
+// Version 4 frame sizes are 7 bits a byte, but some writers put plain numbers
+// there all the same: the 7-bit reading is taken unless it lands on no frame
+// while the plain one does.
+std::uint32_t TID3v2::frameSizeV4(ByteSource& src, const ByteView& header,
+                                  std::int64_t dataStart) const {
+  const std::uint32_t plain = *header.be32(4);
+  if (plain & 0x80808080u) return plain;
+  const std::uint32_t syncsafe =
+      (header.u8(4) << 21) | (header.u8(5) << 14) | (header.u8(6) << 7) | header.u8(7);
+  if (syncsafe == plain) return plain;
+  const auto landsOnFrame = [&](std::uint32_t size) {
+    const std::int64_t next = dataStart + size;
+    if (next >= tagSize_) return next == tagSize_;
+    std::string id;
+    if (!src.readAt(next, 4, id)) return false;
+    if (id.empty() || id[0] == '\0') return true;  // padding
+    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) {
+             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+  };
+  return landsOnFrame(syncsafe) || !landsOnFrame(plain) ? syncsafe : plain;
 }
 
 void TID3v2::deriveProperties(const TagInfo& info) {
@@ -190,6 +310,91 @@ void TID3v2::deriveProperties(const TagInfo& info) {
   copyright_ = text[9];
   language_ = text[10];
   link_ = DecodeDescribedText(info.Frame[kLinkSlot], 0);
+}
+
+void TID3v2::deriveUnicodeProperties(const TagInfo& info, std::string_view codePage) {
+  std::array<Text, kID3v2FrameCount> text;
+  for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
+    if (slot != kCommentSlot && slot != kLinkSlot)
+      text[slot] = ReadText(info.Frame[slot], codePage);
+  }
+  const auto either = [](const Text& first, const Text& second) {
+    return !first.spelling.empty() ? first : second;
+  };
+  const Text title = either(text[0], text[14]);
+  const Text artist = either(text[1], text[13]);
+  const Text album = either(text[2], text[15]);
+  const Text year = !text[4].spelling.empty()
+                        ? text[4]
+                        : Text{text[12].bytes.substr(0, 4), firstChars(text[12].spelling, 4)};
+  const Text comment = ReadDescribedText(info.Frame[kCommentSlot], 3, codePage);
+  title_ = title.bytes;
+  artist_ = artist.bytes;
+  album_ = album.bytes;
+  track_ = trackOf(text[3].bytes);
+  year_ = year.bytes;
+  genre_ = GenreName(text[5].bytes);
+  comment_ = comment.bytes;
+  composer_ = text[7].bytes;
+  encoder_ = text[8].bytes;
+  copyright_ = text[9].bytes;
+  language_ = text[10].bytes;
+  link_ = ReadDescribedText(info.Frame[kLinkSlot], 0, codePage).bytes;
+  spellings_ = {
+      title.spelling,  artist.spelling, album.spelling, year.spelling, GenreName(text[5].spelling),
+      comment.spelling};
+}
+
+TID3v2::Text TID3v2::ReadText(std::string_view frame, std::string_view codePage) {
+  if (frame.empty()) return {};
+  const auto encoding = static_cast<std::uint8_t>(frame[0]);
+  const std::string_view value = firstValue(frame.substr(1), encoding);
+  Text text;
+  switch (encoding) {
+    case kLatin:
+      text.bytes = trim(value);
+      text.spelling = platform::toUtf8(text.bytes, codePage);
+      return text;
+    case kUtf16:
+    case kUtf16Be:
+      text.spelling = trim(utf16Spelling(value, encoding == kUtf16Be));
+      break;
+    case kUtf8: {
+      std::string_view utf8 = value;
+      if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);  // a byte-order mark
+      text.spelling = trim(platform::toUtf8(utf8, "UTF-8"));
+      break;
+    }
+    default:
+      return {};
+  }
+  text.bytes = platform::utf8ToCp932(text.spelling);
+  return text;
+}
+
+TID3v2::Text TID3v2::ReadDescribedText(std::string_view frame, std::size_t languageBytes,
+                                       std::string_view codePage) {
+  const std::optional<DescribedParts> parts = describedParts(frame, languageBytes);
+  // A description that never ends leaves no text to show.
+  return parts ? ReadText(parts->text, codePage) : Text{};
+}
+
+std::string TID3v2::GenreName(std::string_view text) {
+  std::string first;
+  // References lead ("(17)", "(RX)(CR)"); "((" starts text that itself begins with "(".
+  while (text.size() >= 2 && text[0] == '(' && text[1] != '(') {
+    const std::size_t close = text.find(')');
+    if (close == std::string_view::npos) break;
+    if (first.empty()) first = referenceName(text.substr(1, close - 1));
+    text.remove_prefix(close + 1);
+  }
+  if (text.substr(0, 2) == "((") text.remove_prefix(1);
+  const std::string rest = trim(text);
+  if (rest.empty()) return first;
+  // A bare number is a reference too (version 4 writes them so).
+  if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return referenceName(rest);
+  return rest;
 }
 
 std::string TID3v2::DecodeText(std::string_view frame) {

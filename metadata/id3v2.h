@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "metadata/tagoptions.h"
+
 namespace metadata {
 
 class ByteSource;
+class ByteView;
 
 inline constexpr std::size_t kID3v2FrameCount = 16;
 
@@ -76,9 +79,14 @@ class TID3v2 {
   void ResetData();
 
   // Reads the header and then, frame by frame, at most 500 bytes of each
-  // frame. True when the first 10 bytes could be read, tag or not.
-  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path);
-  [[nodiscard]] bool ReadFromSource(ByteSource& src);
+  // frame. True when the first 10 bytes could be read, tag or not. Without
+  // options.unicode only frames of encodings 0 and 1 count and the texts
+  // follow DecodeText; with it see ReadText, genre numbers give their names,
+  // a comment without description wins over described ones, and version 4
+  // frame sizes are read 7 bits a byte.
+  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path,
+                                  const TagOptions& options = {});
+  [[nodiscard]] bool ReadFromSource(ByteSource& src, const TagOptions& options = {});
 
   // Writes the twelve values as a version 3 tag: over the present one when it
   // is "ID3", big enough and at most 4096 bytes (the file keeps its length),
@@ -112,6 +120,8 @@ class TID3v2 {
   [[nodiscard]] const std::string& Copyright() const { return copyright_; }
   [[nodiscard]] const std::string& Language() const { return language_; }
   [[nodiscard]] const std::string& Link() const { return link_; }
+  // Title to comment as UTF-8, after a Unicode read.
+  [[nodiscard]] const TagSpellings& Spellings() const { return spellings_; }
 
   // Store the value without leading and trailing bytes <= 0x20.
   void FSetTitle(std::string_view value);
@@ -134,9 +144,31 @@ class TID3v2 {
   [[nodiscard]] static std::string DecodeDescribedText(std::string_view frame,
                                                        std::size_t languageBytes);
 
+  // A text read the Unicode way, as UTF-8 and as the CP932 bytes a row keeps.
+  struct Text {
+    std::string bytes;
+    std::string spelling;
+  };
+  // A frame's data (encoding byte first) the Unicode way: encodings 0 to 3
+  // (UTF-16 in the order its byte-order mark gives, UTF-16BE without one), the
+  // first value up to its terminator, trimmed of bytes <= 0x20. Encoding 0 is
+  // spelled in codePage and keeps its bytes; the others become CP932 bytes
+  // ("?" for what CP932 lacks). Any other encoding gives nothing.
+  [[nodiscard]] static Text ReadText(std::string_view frame, std::string_view codePage);
+  // The text after a comment's (languageBytes 3) or link's (0) description,
+  // the Unicode way; nothing when the description has no terminator.
+  [[nodiscard]] static Text ReadDescribedText(std::string_view frame, std::size_t languageBytes,
+                                              std::string_view codePage);
+  // A genre text with its references resolved: "(17)" and "17" give "Rock",
+  // "(17)Rock" gives "Rock", "(RX)" and "(CR)" give "Remix" and "Cover".
+  [[nodiscard]] static std::string GenreName(std::string_view text);
+
  private:
-  void walkFrames(ByteSource& src, TagInfo& info) const;
+  void walkFrames(ByteSource& src, TagInfo& info, const TagOptions& options) const;
+  [[nodiscard]] std::uint32_t frameSizeV4(ByteSource& src, const ByteView& header,
+                                          std::int64_t dataStart) const;
   void deriveProperties(const TagInfo& info);
+  void deriveUnicodeProperties(const TagInfo& info, std::string_view codePage);
 
   bool hasTag_ = false;
   std::uint8_t tagVersion_ = 0;
@@ -153,6 +185,7 @@ class TID3v2 {
   std::string copyright_;
   std::string language_;
   std::string link_;
+  TagSpellings spellings_;
 };
 
 }  // namespace metadata

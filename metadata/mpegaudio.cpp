@@ -62,21 +62,21 @@ void TMPEGaudio::FResetData() {
   FTagV2.ResetData();
 }
 
-bool TMPEGaudio::ReadFromFile(const std::filesystem::path& path) {
+bool TMPEGaudio::ReadFromFile(const std::filesystem::path& path, const TagOptions& options) {
   FResetData();
   FileSource src(path);
-  return src.isOpen() && ReadFromSource(src);
+  return src.isOpen() && ReadFromSource(src, options);
 }
 
-bool TMPEGaudio::ReadFromSource(ByteSource& src) {
+bool TMPEGaudio::ReadFromSource(ByteSource& src, const TagOptions& options) {
   FResetData();
-  const bool ok = analyse(src);
+  const bool ok = analyse(src, options);
   if (!FFirstFrame.Present) FResetData();
   return ok;
 }
 
-bool TMPEGaudio::analyse(ByteSource& src) {
-  if (!FTagV2.ReadFromSource(src) || !FTagV1.ReadFromSource(src)) return false;
+bool TMPEGaudio::analyse(ByteSource& src, const TagOptions& options) {
+  if (!FTagV2.ReadFromSource(src, options) || !FTagV1.ReadFromSource(src, options)) return false;
   FFileSize = src.size();
   const std::int64_t s2 = FTagV2.TagSize();
   std::string block;

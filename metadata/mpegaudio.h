@@ -110,8 +110,10 @@ class TMPEGaudio {
   // tag for an encoder's signature. True when the file was read to the end of
   // the analysis (no frame found included: the reset state then). False when a
   // tag reader fails (reset state) or a read fails later (what was read stays).
-  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path);
-  [[nodiscard]] bool ReadFromSource(ByteSource& src);
+  // The options say how the tags' texts are read.
+  [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path,
+                                  const TagOptions& options = {});
+  [[nodiscard]] bool ReadFromSource(ByteSource& src, const TagOptions& options = {});
 
   [[nodiscard]] std::string FGetVersion() const;
   [[nodiscard]] std::string FGetLayer() const;
@@ -145,7 +147,7 @@ class TMPEGaudio {
   [[nodiscard]] static std::string SearchTailEncoderTag(std::string_view block, std::int64_t limit);
 
  private:
-  [[nodiscard]] bool analyse(ByteSource& src);
+  [[nodiscard]] bool analyse(ByteSource& src, const TagOptions& options);
   // Bytes from the first frame to the ID3v1 tag (or the end).
   [[nodiscard]] std::int64_t audioBytes() const;
 

@@ -37,6 +37,8 @@ device::LabelFont Settings::labelFont() const {
   return font;
 }
 
+metadata::TagOptions Settings::tagOptions() const { return {unicodeTags, tagCodePage}; }
+
 fs::path settingsPath(const fs::path& windowExecutable) {
   fs::path beside = windowExecutable;
   beside.replace_filename(windowExecutable.filename().string() + ".INI");
@@ -82,6 +84,10 @@ Settings loadSettings(const fs::path& path) {
   s.confirmDelete = ini.readBool("Mode", "ConfirmDelete", s.confirmDelete);
   s.columns1 = ini.readString("View", "Columns1", "");
   s.columns2 = ini.readString("View", "Columns2", "");
+  s.unicodeTags = ini.readBool("Mode", "UnicodeTags", s.unicodeTags);
+  // A code page the tool does not offer would spell every byte as "?": the default instead.
+  const std::string codePage = ini.readString("Mode", "TagCodePage", s.tagCodePage);
+  if (!platform::isTagCodePage(codePage, &s.tagCodePage)) s.tagCodePage = Settings{}.tagCodePage;
   return s;
 }
 
@@ -101,6 +107,8 @@ bool saveSettings(const fs::path& path, const Settings& s) {
   ini.writeBool("Font", "Underline", s.underline);
   ini.writeBool("Font", "StrikeOut", s.strikeOut);
   ini.writeBool("Mode", "ConfirmDelete", s.confirmDelete);
+  ini.writeBool("Mode", "UnicodeTags", s.unicodeTags);
+  ini.writeString("Mode", "TagCodePage", s.tagCodePage);
   if (!s.columns1.empty()) ini.writeString("View", "Columns1", s.columns1);
   if (!s.columns2.empty()) ini.writeString("View", "Columns2", s.columns2);
   std::error_code ec;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/labelfont.h"
+#include "metadata/tagoptions.h"
 
 namespace ops {
 
@@ -25,9 +26,13 @@ struct Settings {
   bool confirmDelete = true;  // Kill from the player asks first
   std::string columns1;       // the track list's column widths, "w,w,..."; empty: defaults
   std::string columns2;       // the playlist view's
+  bool unicodeTags = true;    // tags read in full Unicode (off: as the player's own tools did)
+  std::string tagCodePage = "CP932";  // what raw tag bytes are spelled in; one of kTagCodePages
 
   // The label font as the label writer takes it (UTF-8 face).
   [[nodiscard]] device::LabelFont labelFont() const;
+  // How the tag readers take texts.
+  [[nodiscard]] metadata::TagOptions tagOptions() const;
 };
 
 // trackdeck.INI beside the window's executable, or in the configuration

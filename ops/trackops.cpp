@@ -157,11 +157,11 @@ std::string AddReport::message() const {
 }
 
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
-                   const platform::DriveTable& table) {
+                   const platform::DriveTable& table, const metadata::TagOptions& tags) {
   AddReport report;
   for (const std::string& path : tracks::expandDroppedNames(names, table)) {
     std::string why;
-    if (tracks::AddPendingTrack(ws.tracks, path, &why))
+    if (tracks::AddPendingTrack(ws.tracks, path, &why, tags))
       ++report.added;
     else if (!why.empty())
       report.refused.push_back({path, why});

@@ -27,10 +27,11 @@ struct AddReport {
   [[nodiscard]] std::string message() const;
 };
 
-// Dropped files and M3U lists as pending rows of the track list, in order.
-// Names that are no file are passed over; files without MPEG audio are refused.
+// Dropped files and M3U lists as pending rows of the track list, in order,
+// their tags read as the options say. Names that are no file are passed over;
+// files without MPEG audio are refused.
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
-                   const platform::DriveTable& table);
+                   const platform::DriveTable& table, const metadata::TagOptions& tags = {});
 
 // Writes the pending rows and the track index in the list's order, under the
 // drive's lock. When another program changed \H2.PL since the workspace read

@@ -11,13 +11,14 @@ namespace ops {
 
 namespace {
 
-tracks::TrackRow storedRow(const platform::Drive& drive, const std::string& name, bool summary) {
+tracks::TrackRow storedRow(const platform::Drive& drive, const std::string& name,
+                           const LoadOptions& options) {
   tracks::TrackRow row;
   row.caption = name;
-  if (summary && platform::isPlainName(name)) {
+  if (options.summaries && platform::isPlainName(name)) {
     const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
     // Only a regular file: a fifo or device node on the drive would block the reader.
-    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path);
+    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path, options.tags);
   }
   row.sub[device::kStatus] = device::kStoredMarker;
   return row;
@@ -63,7 +64,7 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
   // Rows keep the index's order whatever order the reads finish in.
   const bool finished = forEachInParallel(
       index.names.size(),
-      [&](std::size_t i) { ws.tracks[i] = storedRow(drive, index.names[i], options.summaries); },
+      [&](std::size_t i) { ws.tracks[i] = storedRow(drive, index.names[i], options); },
       options.progress);
   if (!finished) {
     Workspace cancelled;

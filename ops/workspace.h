@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/tagoptions.h"
 #include "ops/driveidentity.h"
 #include "platform/drive.h"
 #include "playlists/catalogue.h"
@@ -48,6 +49,7 @@ using LoadProgress = std::function<bool(int done, int count)>;
 struct LoadOptions {
   bool summaries = true;  // read every stored track's tags and stream
   LoadProgress progress;
+  metadata::TagOptions tags = {};  // how the summaries read the tags
 };
 
 // Reads the drive: the track list from \H2.PL, the catalogue from \ROOT.PL,

@@ -3,8 +3,11 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -96,6 +99,71 @@ std::string cp932ToUtf8(std::string_view cp932) {
 
 std::string utf8ToCp932(std::string_view utf8) {
   return convert(kCp932, kUtf8, utf8, utf8SequenceLength);
+}
+
+bool isTagCodePage(std::string_view id, std::string* canonical) {
+  const auto sameName = [id](const CodePageName& page) {
+    return std::equal(id.begin(), id.end(), page.id.begin(), page.id.end(), [](char a, char b) {
+      return std::toupper(static_cast<unsigned char>(a)) ==
+             std::toupper(static_cast<unsigned char>(b));
+    });
+  };
+  const auto* page = std::find_if(kTagCodePages.begin(), kTagCodePages.end(), sameName);
+  if (page == kTagCodePages.end()) return false;
+  if (canonical != nullptr) *canonical = std::string(page->id);
+  return true;
+}
+
+std::string toUtf8(std::string_view bytes, std::string_view codePage) {
+  // Plain ASCII reads the same in every offered code page: no converter needed.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(bytes);
+  }
+  const std::string from(codePage);
+  return convert(kUtf8, from.c_str(), bytes, [](std::string_view) { return std::size_t{1}; });
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  const auto unitAt = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]);
+    const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<std::uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  const auto append = [&out](std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  };
+  constexpr std::uint32_t kReplacement = 0xFFFD;
+  const std::size_t units = bytes.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    const std::uint32_t unit = unitAt(i);
+    if (unit == 0) break;
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+      const std::uint32_t low = unitAt(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    append(unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+  }
+  return out;
 }
 
 std::string utf16UnitToCp932(char16_t unit) {

@@ -155,11 +155,12 @@ std::string_view refusalOf(AudioFound found) {
 
 }  // namespace
 
-bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot) {
+bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot,
+                     const metadata::TagOptions& tags) {
   if (whyNot != nullptr) whyNot->clear();
   TrackRow row;
   row.caption = hostPath;
-  const AudioFound found = ReadTrackInfoFound(row.sub, fs::path(hostPath));
+  const AudioFound found = ReadTrackInfoFound(row.sub, fs::path(hostPath), tags);
   if (found == AudioFound::NoFile) return false;
   if (found != AudioFound::Frame) {
     if (whyNot != nullptr) *whyNot = refusalOf(found);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "metadata/tagoptions.h"
 #include "tracks/trackrow.h"
 
 namespace platform {
@@ -19,8 +20,10 @@ namespace tracks {
 // (row count) x 10. The same file may be added any number of times. True when
 // a row was added. False with *whyNot left empty when no regular file is
 // there (the silent skip); false with a plain reason in *whyNot when the file
-// exists but is refused (empty, unreadable, no audio frame).
-bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot = nullptr);
+// exists but is refused (empty, unreadable, no audio frame). The tags are read
+// as the options say.
+bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot = nullptr,
+                     const metadata::TagOptions& tags = {});
 
 // True when the name's extension, case aside, is ".M3U" (x.m3u8 is not a list).
 [[nodiscard]] bool isM3uList(std::string_view name);

@@ -19,11 +19,11 @@ namespace {
 using device::SubItems;
 
 // The name without folder and without the text from its last "." on.
-std::string titleFromName(const std::filesystem::path& path) {
+std::string nameWithoutExtension(const std::filesystem::path& path) {
   std::string name = path.filename().string();
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  return platform::utf8ToCp932(name);
+  return name;
 }
 
 void applyStream(SubItems& sub, const metadata::TMPEGaudio& audio, std::int64_t entrySize) {
@@ -38,54 +38,72 @@ void applyStream(SubItems& sub, const metadata::TMPEGaudio& audio, std::int64_t 
   sub[device::kSampleRate] = std::to_string(audio.FGetSampleRate());
 }
 
-// Both tag kinds answer the same questions; a tag that exists replaces even with empty texts.
+// Both tag kinds answer the same questions. The classic way a tag that exists
+// replaces even with empty texts; the Unicode way an empty ID3v2 text keeps
+// what the ID3v1 tag (or the name) gave.
 template <typename Tag>
-void applyTag(SubItems& sub, const Tag& tag) {
+void applyTag(SubItems& sub, const Tag& tag, bool unicode, bool keepOnEmpty) {
   if (!tag.HasTag()) return;
-  sub[device::kTitle] = tag.Title();
-  sub[device::kArtist] = tag.Artist();
-  sub[device::kAlbum] = tag.Album();
-  sub[device::kYear] = tag.Year();
-  sub[device::kGenre] = tag.Genre();
-  sub[device::kComment] = tag.Comment();
+  const metadata::TagSpellings& spelled = tag.Spellings();
+  const auto put = [&](int item, const std::string& bytes, const std::string& spelling) {
+    if (unicode && keepOnEmpty && spelling.empty()) return;
+    const auto at = static_cast<std::size_t>(item);
+    sub[at] = bytes;
+    sub.unicode[at] = unicode ? spelling : std::string();
+  };
+  put(device::kTitle, tag.Title(), spelled.title);
+  put(device::kArtist, tag.Artist(), spelled.artist);
+  put(device::kAlbum, tag.Album(), spelled.album);
+  put(device::kYear, tag.Year(), spelled.year);
+  put(device::kGenre, tag.Genre(), spelled.genre);
+  put(device::kComment, tag.Comment(), spelled.comment);
   if (tag.Track() > 0) sub[device::kTrackNumber] = std::to_string(tag.Track());
+}
+
+void applyTags(SubItems& sub, const metadata::TID3v1& v1, const metadata::TID3v2& v2,
+               const metadata::TagOptions& options) {
+  applyTag(sub, v1, options.unicode, false);
+  applyTag(sub, v2, options.unicode, true);
 }
 
 }  // namespace
 
-void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path) {
-  static_cast<void>(ReadTrackInfoFound(sub, path));  // only the sub-items are wanted here
+void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path,
+                   const metadata::TagOptions& options) {
+  static_cast<void>(ReadTrackInfoFound(sub, path, options));  // only the sub-items are wanted here
 }
 
-AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path) {
+AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
+                              const metadata::TagOptions& options) {
   if (!platform::fileExists(path)) return AudioFound::NoFile;
   // One open serves the analysis and both tags: this runs for every stored
   // track at each reload.
   metadata::FileSource src(path);
   if (!src.isOpen()) return AudioFound::Unreadable;
   metadata::TMPEGaudio audio;
-  const bool analysed = audio.ReadFromSource(src);
+  const bool analysed = audio.ReadFromSource(src, options);
   // A frame found before a later read failed (a stream shorter than a block) still counts.
   const AudioFound found = src.size() == 0              ? AudioFound::Empty
                            : audio.FirstFrame().Present ? AudioFound::Frame
                                                         : AudioFound::NoFrame;
   if (!analysed) return found;
   applyStream(sub, audio, src.size());
-  sub[device::kTitle] = titleFromName(path);
+  const std::string name = nameWithoutExtension(path);
+  sub[device::kTitle] = platform::utf8ToCp932(name);
+  // A byte of the host name that is no UTF-8 shows as "?", as in the bytes.
+  sub.unicode[device::kTitle] = options.unicode ? platform::toUtf8(name, "UTF-8") : std::string();
 
   // Without a frame the analyser has dropped its tags; read them again.
   if (audio.FirstFrame().Present) {
-    applyTag(sub, audio.TagV1());
-    applyTag(sub, audio.TagV2());
+    applyTags(sub, audio.TagV1(), audio.TagV2(), options);
     return found;
   }
   metadata::TID3v1 v1;
   metadata::TID3v2 v2;
   // A failed read leaves HasTag false, which is all that matters here.
-  static_cast<void>(v1.ReadFromSource(src));
-  static_cast<void>(v2.ReadFromSource(src));
-  applyTag(sub, v1);
-  applyTag(sub, v2);
+  static_cast<void>(v1.ReadFromSource(src, options));
+  static_cast<void>(v2.ReadFromSource(src, options));
+  applyTags(sub, v1, v2, options);
   return found;
 }
 

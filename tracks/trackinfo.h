@@ -4,13 +4,16 @@
 #include <filesystem>
 
 #include "device/subitems.h"
+#include "metadata/tagoptions.h"
 
 namespace tracks {
 
 // Sub-items 0-6 and 8-11 from the file's name, stream and tags; never touches
 // sub-item 7. Leaves everything as it was when the file is missing or the
-// stream analysis cannot read it.
-void ReadTrackInfo(device::SubItems& sub, const std::filesystem::path& path);
+// stream analysis cannot read it. With options.unicode the texts also get
+// their spellings, and an empty ID3v2 text leaves the ID3v1 one in place.
+void ReadTrackInfo(device::SubItems& sub, const std::filesystem::path& path,
+                   const metadata::TagOptions& options = {});
 
 enum class AudioFound {
   NoFile,      // no regular file at the path
@@ -23,6 +26,7 @@ enum class AudioFound {
 // ReadTrackInfo, also saying what the analysis found: the same single open
 // and analysis serve both, so a file is not read twice to be judged.
 [[nodiscard]] AudioFound ReadTrackInfoFound(device::SubItems& sub,
-                                            const std::filesystem::path& path);
+                                            const std::filesystem::path& path,
+                                            const metadata::TagOptions& options = {});
 
 }  // namespace tracks

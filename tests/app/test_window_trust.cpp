@@ -177,6 +177,22 @@ class TestWindowTrust : public QObject {
     QCOMPARE(s.form->ListNameEdit->text(), QStringLiteral("r"));
   }
 
+  // UnicodeTags on (the default) shows a UTF-8 tag in full; off reads as before and is kept.
+  void unicodeTagsFromTheModeMenuAndTheSettings() {
+    Setup s;
+    fs::copy_file(fixture("id3v24_utf8.mp3"), s.fx.player() / "MUSIC" / "TRACK004.MP3");
+    std::ofstream(s.fx.player() / "H2.PL", std::ios::binary) << "1\nTRACK004.MP3\n";
+    QVERIFY(s.form->UnicodeTags1->isChecked());
+    s.form->Reflesh1->trigger();
+    QCOMPARE(s.form->ListView1->topLevelItem(0)->text(1),
+             QStringLiteral("Caf\u00e9 D\u00e9j\u00e0 Vu"));
+    s.form->UnicodeTags1->trigger();
+    QVERIFY(!s.form->UnicodeTags1->isChecked());
+    QCOMPARE(s.form->ListView1->topLevelItem(0)->text(1), QString());
+    QVERIFY(s.form->FormClose());
+    QVERIFY(s.fx.readSettings().find("UnicodeTags=0\r\n") != std::string::npos);
+  }
+
   void focusStartsInTheTrackList() {
     Setup s;
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));

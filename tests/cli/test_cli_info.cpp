@@ -57,6 +57,82 @@ TEST(CliInfo, JsonLines) {
   }
 }
 
+// The fields' JSON of one file, with the settings file given (none when empty).
+std::string fieldsOf(const char* file, std::vector<std::string> args, const std::string& ini = {}) {
+  testsupport::TempDir scratch;
+  if (!ini.empty()) testsupport::writeFile(scratch / "config" / "trackdeck" / "trackdeck.INI", ini);
+  args.push_back(fixture(file).string());
+  const CliRun run = testsupport::runCli(args, scratch.path());
+  EXPECT_EQ(run.status, 0) << file << ": " << run.err;
+  const std::size_t from = run.out.find("\"fields\": ");
+  const std::size_t to = run.out.find(']', from);
+  if (from == std::string::npos || to == std::string::npos) return run.out;
+  return run.out.substr(from + 10, to - from - 9);
+}
+
+TEST(CliInfo, UnicodeTagsSetting) {
+  const std::string unicodeUtf8 =
+      R"(["Café Déjà Vu", "Ørjan Ålesund", "V1 Album ﾅ", "5893", "4", "2019", "Rock", "", "0", "64", "été ✓", "44100"])";
+  const std::string classicUtf8 =
+      R"(["", "", "", "5893", "9", "", "", "", "0", "64", "", "44100"])";
+  struct Row {
+    const char* name;
+    const char* file;
+    std::vector<std::string> args;
+    std::string ini;
+    std::string fields;
+  } rows[] = {
+      {"on by default", "id3v24_utf8.mp3", {"info", "--json"}, "", unicodeUtf8},
+      {"--classic-tags before the command",
+       "id3v24_utf8.mp3",
+       {"--classic-tags", "info", "--json"},
+       "",
+       classicUtf8},
+      {"--classic-tags among the arguments",
+       "id3v24_utf8.mp3",
+       {"info", "--classic-tags", "--json"},
+       "",
+       classicUtf8},
+      {"off in the settings",
+       "id3v24_utf8.mp3",
+       {"info", "--json"},
+       "[Mode]\r\nUnicodeTags=0\r\n",
+       classicUtf8},
+      {"the tag code page of the settings",
+       "id3v24_utf8.mp3",
+       {"info", "--json"},
+       "[Mode]\r\nTagCodePage=CP1252\r\n",
+       R"(["Café Déjà Vu", "Ørjan Ålesund", "V1 Album Å", "5893", "4", "2019", "Rock", "", "0", "64", "été ✓", "44100"])"},
+      {"a code page not offered gives the default",
+       "id3v24_utf8.mp3",
+       {"info", "--json"},
+       "[Mode]\r\nTagCodePage=EBCDIC-US\r\n",
+       unicodeUtf8},
+      {"utf-16be",
+       "id3v24_utf16be.mp3",
+       {"info", "--json"},
+       "",
+       R"(["Big Endian Café", "Endian Brothers", "Byte Order", "5818", "", "", "Remix", "", "0", "64", "utf-16be text", "44100"])"},
+      {"technical comments, classic",
+       "id3v23_comments.mp3",
+       {"--classic-tags", "info", "--json"},
+       // 0xF6 0x77 of the artist's Latin-1 "öw" is a user-defined CP932 character.
+       "",
+       R"(["Brown Study", "Sine & Br)"
+       "\xee\x92\x9f"
+       R"(n", "", "5839", "", "", "", "", "0", "64", "00000A1B 00000B2C 00003C4D 00004D5E", "44100"])"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(fieldsOf(row.file, row.args, row.ini), row.fields) << row.name;
+  }
+
+  testsupport::TempDir scratch;
+  const CliRun text =
+      testsupport::runCli({"info", fixture("id3v24_utf8.mp3").string()}, scratch.path());
+  EXPECT_NE(text.out.find("Title:       Café Déjà Vu\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Comment:     été ✓\n"), std::string::npos) << text.out;
+}
+
 TEST(CliInfo, MissingFileIsReportedAndTheOthersStillPrinted) {
   testsupport::TempDir dir;
   const std::string missing = (dir / "gone.mp3").string();

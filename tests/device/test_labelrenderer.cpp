@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "device/labelfile.h"
+#include "device/subitems.h"
 #include "platform/codepage.h"
 #include "tests/support/guiapp.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -168,6 +171,45 @@ TEST(LabelRenderer, JapaneseRendersInALatinFaceThroughFallback) {
   EXPECT_GT(ink, 20);
   EXPECT_GE(latin.width, 9) << "a full-width character, not a narrow box";
   EXPECT_GT(gothic.width, 0);
+}
+
+// A row read with its full spelling: the bitmap is drawn from the spelling,
+// the record's text fields keep the code-page bytes ("?" where CP932 lacks a letter).
+TEST(LabelRenderer, TrackLabelIsDrawnFromTheFullSpelling) {
+  device::SubItems spelled;
+  spelled[device::kTitle] = "Caf? D?j? Vu";
+  spelled.unicode[device::kTitle] = "Caf\xc3\xa9 D\xc3\xa9j\xc3\xa0 Vu";  // Café Déjà Vu
+  spelled[device::kArtist] = "\x98\x61 Artist";                           // 和 Artist
+  spelled.unicode[device::kArtist] = "\xe5\x92\x8c Artist";
+  spelled[device::kTrackNumber] = "4";
+  device::SubItems classic = spelled;
+  classic.unicode = {};
+  const std::string format = "%7. %1 - %4";
+  const std::string direct = "04. \xe5\x92\x8c Artist - Caf\xc3\xa9 D\xc3\xa9j\xc3\xa0 Vu";
+  EXPECT_EQ(device::buildLabelTextUtf8(format, spelled), direct);
+  EXPECT_EQ(device::buildLabelTextUtf8(format, classic),
+            platform::cp932ToUtf8(device::buildLabelText(format, classic)));
+
+  testsupport::TempDir dir;
+  for (const auto& row : fonts()) {
+    SCOPED_TRACE(row.name);
+    const auto written = [&](const device::SubItems& sub) {
+      const auto path = dir / "TRACK001.MP3";
+      EXPECT_TRUE(device::WriteLabelFile(path, "", sub, format, row.font));
+      return device::decodeLabelRecord(testsupport::readFile(path));
+    };
+    const device::LabelRecord unicode = written(spelled);
+    const LabelBitmap expected = device::renderLabelUtf8(direct, row.font);
+    EXPECT_EQ(unicode.bitmap.width, expected.width);
+    EXPECT_EQ(unicode.bitmap.columns, expected.columns);
+    EXPECT_EQ(unicode.texts[0], "Caf? D?j? Vu");
+    EXPECT_EQ(unicode.texts[1], "\x98\x61 Artist");
+    // Without spellings the bytes are drawn, "?" and all, as they always were.
+    const device::LabelRecord bytes = written(classic);
+    EXPECT_EQ(bytes.bitmap.columns,
+              device::renderLabel(device::buildLabelText(format, classic), row.font).columns);
+    EXPECT_NE(bytes.bitmap.columns, unicode.bitmap.columns);
+  }
 }
 
 TEST(LabelRenderer, StylesChangeTheBits) {

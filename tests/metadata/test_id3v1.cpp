@@ -82,6 +82,34 @@ TEST(ID3v1, MarkerIsCaseSensitive) {
   EXPECT_EQ(tag.Title(), "");
 }
 
+TEST(ID3v1, BytesStayAndTheCodePageOnlySpellsThem) {
+  // "Café Å" in Latin-1; 0xC5 alone is a half-width katakana in CP932, 0xE9 a lead byte.
+  const std::string latin = "Caf\xe9 \xc5";
+  struct Row {
+    const char* name;
+    metadata::TagOptions options;
+    std::string title;  // spelling; empty after a classic read
+    std::string genre;
+  } rows[] = {
+      {"classic", {false, "CP1252"}, "", ""},
+      {"Windows-1252", {true, "CP1252"}, "Caf\xc3\xa9 \xc3\x85", "Rock"},
+      {"ISO-8859-1", {true, "ISO-8859-1"}, "Caf\xc3\xa9 \xc3\x85", "Rock"},
+      {"CP932: a lead byte without its trail, a katakana",
+       {true, "CP932"},
+       "Caf? \xef\xbe\x85",
+       "Rock"},
+  };
+  for (const Row& row : rows) {
+    TID3v1 tag;
+    tag.DecodeBlock(mp3bytes::id3v1(latin, "Album", 3, 17), row.options);
+    EXPECT_EQ(tag.Title(), latin) << row.name;
+    EXPECT_EQ(tag.Genre(), "Rock") << row.name;
+    EXPECT_EQ(tag.Spellings().title, row.title) << row.name;
+    EXPECT_EQ(tag.Spellings().album, row.options.unicode ? "Album" : "") << row.name;
+    EXPECT_EQ(tag.Spellings().genre, row.genre) << row.name;
+  }
+}
+
 TEST(ID3v1, GenreNamesAtTheTableEnds) {
   struct Row {
     int id;

@@ -19,11 +19,27 @@ using mp3bytes::id3v2;
 using mp3bytes::text;
 namespace fs = std::filesystem;
 
-TID3v2 read(const std::string& bytes) {
+const metadata::TagOptions kClassic{false, "CP932"};
+const metadata::TagOptions kUnicode{true, "CP932"};
+
+struct Setting {
+  const char* name;
+  metadata::TagOptions options;
+};
+const Setting kBothSettings[] = {{"classic", kClassic}, {"unicode", kUnicode}};
+
+TID3v2 read(const std::string& bytes, const metadata::TagOptions& options = kClassic) {
   metadata::MemorySource src(bytes);
   TID3v2 tag;
-  EXPECT_TRUE(tag.ReadFromSource(src));
+  EXPECT_TRUE(tag.ReadFromSource(src, options));
   return tag;
+}
+
+// UTF-16 code units of ASCII text, low byte first or high byte first.
+std::string utf16(std::string_view ascii, bool bigEndian) {
+  std::string out;
+  for (const char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
 }
 
 std::string header(std::string_view sizeBytes, char flags = 0, char version = 3) {
@@ -138,20 +154,43 @@ TEST(ID3v2, TrackRule) {
     int track;
   } rows[] = {{"3/12", 3}, {"7", 7},        {"abc", 0}, {"", 0},   {"-1", 65535},
               {"+4", 4},   {"70000", 4464}, {"3a", 0},  {"/5", 0}, {"99999999999", 0}};
-  for (const Row& row : rows) {
-    const TID3v2 tag = read(id3v2(3, frameV3("TRCK", text(row.text))));
-    EXPECT_EQ(tag.Track(), row.track) << "TRCK " << row.text;
+  for (const Setting& setting : kBothSettings) {
+    for (const Row& row : rows) {
+      const TID3v2 tag = read(id3v2(3, frameV3("TRCK", text(row.text))), setting.options);
+      EXPECT_EQ(tag.Track(), row.track) << setting.name << ", TRCK " << row.text;
+    }
   }
 }
 
 TEST(ID3v2, GenreRule) {
   struct Row {
     const char* text;
-    const char* genre;
-  } rows[] = {{"(17)Rock", "Rock"}, {"(17)", ""}, {"Rock", "Rock"}, {"(1)(2)Pop", "Pop"}};
+    const char* classic;
+    const char* unicode;
+  } rows[] = {
+      {"(17)Rock", "Rock", "Rock"},
+      {"(17)", "", "Rock"},
+      {"17", "17", "Rock"},
+      {"Rock", "Rock", "Rock"},
+      {"(1)(2)Pop", "Pop", "Pop"},
+      {"(1)(2)", "", "Classic Rock"},
+      {"(0)", "", "Blues"},
+      {"(147)", "", "Synthpop"},
+      {"(148)", "", ""},
+      {"255", "255", ""},
+      {"(RX)", "", "Remix"},
+      {"(CR)", "", "Cover"},
+      {"(17) Rock ", " Rock", "Rock"},
+      {"Rock (Live)", "", "Rock (Live)"},
+      {"((Foo) Bar", " Bar", "(Foo) Bar"},
+      {"(17", "(17", "(17"},
+  };
   for (const Row& row : rows) {
-    const TID3v2 tag = read(id3v2(3, frameV3("TCON", text(row.text))));
-    EXPECT_EQ(tag.Genre(), row.genre) << "TCON " << row.text;
+    const std::string tag = id3v2(3, frameV3("TCON", text(row.text)));
+    EXPECT_EQ(read(tag, kClassic).Genre(), row.classic) << "classic, TCON " << row.text;
+    const TID3v2 unicode = read(tag, kUnicode);
+    EXPECT_EQ(unicode.Genre(), row.unicode) << "unicode, TCON " << row.text;
+    EXPECT_EQ(unicode.Spellings().genre, row.unicode) << "unicode, TCON " << row.text;
   }
 }
 
@@ -160,11 +199,14 @@ TEST(ID3v2, SlotsAndFallbacks) {
     const char* name;
     std::string tag;
     std::string title, artist, album, year;
+    const char* unicodeTitle = nullptr;  // where the Unicode read finds another title
   } rows[] = {
-      {"utf-8 title ignored", id3v2(4, frameV3("TIT2", "\x03Title")), "", "", "", ""},
+      {"utf-8 title ignored", id3v2(4, frameV3("TIT2", "\x03Title")), "", "", "", "", "Title"},
       {"TIT1 when TIT2 unusable",
-       id3v2(4, frameV3("TIT2", "\x03Title") + frameV3("TIT1", text("Group"))), "Group", "", "",
-       ""},
+       id3v2(4, frameV3("TIT2", "\x03Title") + frameV3("TIT1", text("Group"))), "Group", "", "", "",
+       "Title"},
+      {"TIT1 when TIT2 is empty",
+       id3v2(3, frameV3("TIT2", text("")) + frameV3("TIT1", text("Group"))), "Group", "", "", ""},
       {"TIT2 wins over TIT1",
        id3v2(3, frameV3("TIT1", text("Group")) + frameV3("TIT2", text("Title"))), "Title", "", "",
        ""},
@@ -188,20 +230,190 @@ TEST(ID3v2, SlotsAndFallbacks) {
        "T", "", "", ""},
       {"extended header not skipped", id3v2(3, frameV3("TIT2", text("T")), 0x40), "T", "", "", ""},
   };
+  for (const Setting& setting : kBothSettings) {
+    for (const Row& row : rows) {
+      const TID3v2 tag = read(row.tag, setting.options);
+      const bool unicode = setting.options.unicode;
+      const std::string title = unicode && row.unicodeTitle ? row.unicodeTitle : row.title;
+      EXPECT_EQ(tag.Title(), title) << setting.name << ", " << row.name;
+      EXPECT_EQ(tag.Artist(), row.artist) << setting.name << ", " << row.name;
+      EXPECT_EQ(tag.Album(), row.album) << setting.name << ", " << row.name;
+      EXPECT_EQ(tag.Year(), row.year) << setting.name << ", " << row.name;
+      if (unicode) {
+        EXPECT_EQ(tag.Spellings().title, title) << row.name;
+        EXPECT_EQ(tag.Spellings().year, row.year) << row.name;
+      }
+    }
+  }
+}
+
+TEST(ID3v2, TextEncodingsInBothSettings) {
+  const std::string cafeUtf8 = "Caf\xc3\xa9";                   // Café
+  const std::string leCafe = utf16("Caf", false) + "\xe9\x00";  // é is U+00E9
+  const std::string beCafe = utf16("Caf", true) + std::string("\x00\xe9", 2);
+  struct Row {
+    const char* name;
+    std::string frame;  // TIT2's data, encoding byte first
+    std::string classic;
+    std::string bytes;     // unicode: the CP932 bytes kept
+    std::string spelling;  // unicode: the UTF-8 shown
+  } rows[] = {
+      {"latin-1 bytes kept", std::string("\0Caf\xe9", 5), "Caf\xe9", "Caf\xe9", "Caf?"},
+      {"utf-16, little-endian mark", "\x01\xff\xfe" + leCafe, "Caf?", "Caf?", cafeUtf8},
+      {"utf-16, big-endian mark", "\x01\xfe\xff" + beCafe, "??\x9c\xb5\xfa\xce?", "Caf?", cafeUtf8},
+      {"utf-16 without mark is little-endian", "\x01" + leCafe, "Caf?", "Caf?", cafeUtf8},
+      {"utf-16be", "\x02" + beCafe, "", "Caf?", cafeUtf8},
+      {"utf-16be with a little-endian mark", "\x02\xff\xfe" + leCafe, "", "Caf?", cafeUtf8},
+      {"utf-8", "\x03" + cafeUtf8, "", "Caf?", cafeUtf8},
+      {"utf-8 with a byte-order mark", "\x03\xef\xbb\xbf" + cafeUtf8, "", "Caf?", cafeUtf8},
+      {"utf-8 to CP932", "\x03\xe6\x97\xa5\xe6\x9c\xac", "", "\x93\xfa\x96\x7b",
+       "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"utf-8, first of several values", std::string("\x03 A \0B", 6), "", "A", "A"},
+      {"utf-8 not well formed",
+       "\x03"
+       "a\xff"
+       "b",
+       "", "a?b", "a?b"},
+      {"utf-8 outside the BMP",
+       "\x03"
+       "a\xf0\x9f\x8e\xb5",
+       "", "a?", "a\xf0\x9f\x8e\xb5"},
+      {"utf-16 surrogate pair", std::string("\x01\xff\xfe\x3c\xd8\xb5\xdf", 7), "??", "?",
+       "\xf0\x9f\x8e\xb5"},
+      {"utf-16 lone surrogate", std::string("\x01\xff\xfe\x3c\xd8\x41\x00", 7), "?A", "?A",
+       "\xef\xbf\xbd"
+       "A"},
+      {"utf-16 unit ending in FF", std::string("\x01\xff\xfe\xff\x00\x42\x00", 7), "B", "?B",
+       "\xc3\xbf"
+       "B"},
+      {"encoding 4 is no text", "\x04" + cafeUtf8, "", "", ""},
+  };
+  rows[0].spelling = "Caf?";  // 0xE9 is a lead byte in CP932, here without its trail
   for (const Row& row : rows) {
-    const TID3v2 tag = read(row.tag);
-    EXPECT_EQ(tag.Title(), row.title) << row.name;
-    EXPECT_EQ(tag.Artist(), row.artist) << row.name;
-    EXPECT_EQ(tag.Album(), row.album) << row.name;
-    EXPECT_EQ(tag.Year(), row.year) << row.name;
+    const std::string tag = id3v2(4, frameV3("TIT2", row.frame));
+    EXPECT_EQ(read(tag, kClassic).Title(), row.classic) << "classic, " << row.name;
+    EXPECT_TRUE(read(tag, kClassic).Spellings().title.empty()) << row.name;
+    const TID3v2 unicode = read(tag, kUnicode);
+    EXPECT_EQ(unicode.Title(), row.bytes) << "unicode, " << row.name;
+    EXPECT_EQ(unicode.Spellings().title, row.spelling) << "unicode, " << row.name;
+  }
+}
+
+TEST(ID3v2, RawBytesAreSpelledInTheTagCodePage) {
+  // "Bröwn" in Latin-1, and a Shift-JIS title: their bytes stay, only the spelling follows.
+  const std::string tag =
+      id3v2(3, frameV3("TPE1", text("Br\xf6wn")) + frameV3("TIT2", text("\x93\xfa\x96\x7b")));
+  struct Row {
+    const char* codePage;
+    std::string artist;
+    std::string title;
+  } rows[] = {
+      // 0xF6 0x77 is one of CP932's user-defined characters.
+      {"CP932", "Br\xee\x92\x9fn", "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"CP1252", "Br\xc3\xb6wn", "\xe2\x80\x9c\xc3\xba\xe2\x80\x93{"},
+      {"ISO-8859-1", "Br\xc3\xb6wn", "\xc2\x93\xc3\xba\xc2\x96{"},
+  };
+  for (const Row& row : rows) {
+    const TID3v2 v2 = read(tag, {true, row.codePage});
+    EXPECT_EQ(v2.Artist(), "Br\xf6wn") << row.codePage;
+    EXPECT_EQ(v2.Title(), "\x93\xfa\x96\x7b") << row.codePage;
+    EXPECT_EQ(v2.Spellings().artist, row.artist) << row.codePage;
+    EXPECT_EQ(v2.Spellings().title, row.title) << row.codePage;
+  }
+}
+
+TEST(ID3v2, TheUsersCommentWins) {
+  const auto comm = [](std::string_view description, std::string_view body) {
+    return frameV3("COMM",
+                   std::string("\0eng", 4) + std::string(description) + '\0' + std::string(body));
+  };
+  const std::string utf16Comment =
+      frameV3("COMM",
+              "\x01"
+              "eng"
+              "\xff\xfe" +
+                  std::string(2, '\0') + "\xff\xfe" + utf16("Mine", false));
+  struct Row {
+    const char* name;
+    std::string frames;
+    std::string classic;
+    std::string unicode;
+  } rows[] = {
+      {"technical after the user's", comm("", "Mine") + comm("iTunNORM", " 0000 0A1B"), "0000 0A1B",
+       "Mine"},
+      {"technical before the user's", comm("iTunSMPB", " 0000") + comm("", "Mine"), "Mine", "Mine"},
+      {"described after the user's", comm("", "Mine") + comm("Note", "Theirs"), "Theirs", "Mine"},
+      {"described before a technical one", comm("Note", "Theirs") + comm("iTunPGAP", "0"), "0",
+       "Theirs"},
+      {"only a technical one", comm("iTunNORM", " 0000 0A1B"), "0000 0A1B", "0000 0A1B"},
+      {"utf-16 user's comment, its empty description marked",
+       utf16Comment + comm("iTunNORM", " 0A1B"), "0A1B", "Mine"},
+      {"utf-8, ignored the classic way",
+       comm("", "Mine") + frameV3("COMM", std::string("\x03"
+                                                      "eng"
+                                                      "iTunNORM\0"
+                                                      " 0A1B",
+                                                      18)),
+       "Mine", "Mine"},
+      {"a description that never ends ranks last",
+       comm("", "Mine") + frameV3("COMM", std::string("\0engNoEnd", 9)), "", "Mine"},
+  };
+  for (const Row& row : rows) {
+    const std::string tag = id3v2(3, row.frames);
+    EXPECT_EQ(read(tag, kClassic).Comment(), row.classic) << "classic, " << row.name;
+    const TID3v2 unicode = read(tag, kUnicode);
+    EXPECT_EQ(unicode.Comment(), row.unicode) << "unicode, " << row.name;
+    EXPECT_EQ(unicode.Spellings().comment, row.unicode) << "unicode, " << row.name;
+  }
+}
+
+TEST(ID3v2, VersionFourFrameSizes) {
+  // A 200-byte frame before the title: 00 00 01 48 is 200 in 7-bit groups, 328 as a plain number.
+  const std::string big(199, 'x');
+  const auto frameV4 = [](std::string_view id, std::string_view sizeBytes, std::string_view data) {
+    return std::string(id) + std::string(sizeBytes) + std::string(2, '\0') + std::string(data);
+  };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::string classic;
+    std::string unicode;
+  } rows[] = {
+      {"7-bit sizes",
+       frameV4("PRIV", {"\0\0\x01\x48", 4}, text(big)) + frameV3("TIT2", text("Title")) +
+           std::string(400, '\0'),
+       "", "Title"},
+      {"plain sizes of an old writer",
+       frameV4("PRIV", {"\0\0\0\xc8", 4}, text(big)) + frameV3("TIT2", text("Title")) +
+           std::string(400, '\0'),
+       "Title", "Title"},
+      {"plain size that reads as 7 bits",
+       frameV4("PRIV", {"\0\0\x01\x48", 4}, text(std::string(327, 'x'))) +
+           frameV3("TIT2", text("Title")) + std::string(100, '\0'),
+       "Title", "Title"},
+      {"7-bit size of the last frame",
+       frameV3("TIT2", text("Title")) + frameV4("PRIV", {"\0\0\x01\x48", 4}, text(big)), "Title",
+       "Title"},
+  };
+  for (const Row& row : rows) {
+    const std::string tag = id3v2(4, row.body);
+    EXPECT_EQ(read(tag, kClassic).Title(), row.classic) << "classic, " << row.name;
+    EXPECT_EQ(read(tag, kUnicode).Title(), row.unicode) << "unicode, " << row.name;
+    // Version 3 sizes are plain numbers in either setting.
+    if (row.classic == "Title") {
+      EXPECT_EQ(read(id3v2(3, row.body), kUnicode).Title(), "Title") << "v3, " << row.name;
+    }
   }
 }
 
 TEST(ID3v2, OnlyFiveHundredBytesOfAFrame) {
   const std::string long600 = text(std::string(599, 'x'));
-  const TID3v2 tag = read(id3v2(3, frameV3("TIT2", long600) + frameV3("TALB", text("Album"))));
-  EXPECT_EQ(tag.Title(), std::string(499, 'x'));
-  EXPECT_EQ(tag.Album(), "Album");
+  for (const Setting& setting : kBothSettings) {
+    const TID3v2 tag =
+        read(id3v2(3, frameV3("TIT2", long600) + frameV3("TALB", text("Album"))), setting.options);
+    EXPECT_EQ(tag.Title(), std::string(499, 'x')) << setting.name;
+    EXPECT_EQ(tag.Album(), "Album") << setting.name;
+  }
 }
 
 TEST(ID3v2, FrameCutOffByTheTagEnd) {
@@ -216,17 +428,20 @@ TEST(ID3v2, FrameCutOffByTheTagEnd) {
 }
 
 TEST(ID3v2, CommentAndLink) {
-  const TID3v2 tag =
-      read(id3v2(3, frameV3("COMM", std::string("\0eng\0Text", 9)) +
-                        frameV3("WXXX", std::string("\0desc\0http://example.org", 24)) +
-                        frameV3("TCOM", text("Comp")) + frameV3("TENC", text("Enc")) +
-                        frameV3("TCOP", text("Copy")) + frameV3("TLAN", text("jpn"))));
-  EXPECT_EQ(tag.Comment(), "Text");
-  EXPECT_EQ(tag.Link(), "http://example.org");
-  EXPECT_EQ(tag.Composer(), "Comp");
-  EXPECT_EQ(tag.Encoder(), "Enc");
-  EXPECT_EQ(tag.Copyright(), "Copy");
-  EXPECT_EQ(tag.Language(), "jpn");
+  for (const Setting& setting : kBothSettings) {
+    const TID3v2 tag =
+        read(id3v2(3, frameV3("COMM", std::string("\0eng\0Text", 9)) +
+                          frameV3("WXXX", std::string("\0desc\0http://example.org", 24)) +
+                          frameV3("TCOM", text("Comp")) + frameV3("TENC", text("Enc")) +
+                          frameV3("TCOP", text("Copy")) + frameV3("TLAN", text("jpn"))),
+             setting.options);
+    EXPECT_EQ(tag.Comment(), "Text") << setting.name;
+    EXPECT_EQ(tag.Link(), "http://example.org") << setting.name;
+    EXPECT_EQ(tag.Composer(), "Comp") << setting.name;
+    EXPECT_EQ(tag.Encoder(), "Enc") << setting.name;
+    EXPECT_EQ(tag.Copyright(), "Copy") << setting.name;
+    EXPECT_EQ(tag.Language(), "jpn") << setting.name;
+  }
 }
 
 // Writing ----------------------------------------------------------------
