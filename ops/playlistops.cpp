@@ -53,7 +53,7 @@ std::string pathFromRoot(const std::string& devicePath) {
 }  // namespace
 
 void selectPlaylist(Workspace& ws, int row) {
-  playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive);
+  playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive, ws.tags);
 }
 
 PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
@@ -118,7 +118,7 @@ PlaylistResult movePlaylist(Workspace& ws, bool up) {
 }
 
 PlaylistResult writePlaylists(Workspace& ws) {
-  playlists::selectPlaylist(ws.catalogue, ws.view, ws.catalogue.selected, ws.drive);
+  playlists::selectPlaylist(ws.catalogue, ws.view, ws.catalogue.selected, ws.drive, ws.tags);
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);

@@ -28,12 +28,13 @@ std::string folded(std::string name) {
   return name;
 }
 
-tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& name) {
+tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& name,
+                               const metadata::TagOptions& tags) {
   tracks::TrackRow row;
   row.caption = name;
   if (platform::isPlainName(name)) {
     const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
-    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path);
+    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path, tags);
   }
   row.sub[device::kStatus] = device::kStoredMarker;
   return row;
@@ -61,7 +62,7 @@ bool mergeStored(Workspace& ws, const std::vector<std::string>& current) {
       merged.push_back(std::move(it->second));
       known.erase(it);
     } else {
-      merged.push_back(summarisedRow(ws.drive, name));
+      merged.push_back(summarisedRow(ws.drive, name, ws.tags));
     }
   }
   for (tracks::TrackRow& row : pending) merged.push_back(std::move(row));

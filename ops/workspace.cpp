@@ -56,6 +56,7 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
   ws.drive = drive;
   if (!drive.valid()) return ws;
   ws.identity = identifyDrive(drive.root());
+  ws.tags = options.tags;
   const IndexRead index = readIndex(drive, device::kTrackIndexPath, device::IndexKind::TrackIndex);
   if (index.exists && !index.readable) ws.unreadable = unreadableIndexMessage("H2.PL", index);
   ws.base.trackIndex = index.names;
@@ -111,7 +112,9 @@ std::optional<Workspace> lockAndLoad(const platform::Drive& drive, bool init, st
   options.init = init;
   auto session = WriteSession::open(drive, options, why);
   if (!session) return std::nullopt;
-  Workspace ws = loadWorkspace(drive, LoadOptions{false, {}});
+  LoadOptions bare;
+  bare.summaries = false;  // a command needs the names, not the tags
+  Workspace ws = loadWorkspace(drive, bare);
   ws.identity = session->identity();
   ws.held = std::make_shared<WriteSession>(std::move(*session));
   return ws;

@@ -36,6 +36,9 @@ struct Workspace {
   tracks::Rows tracks;  // the track list: stored rows and pending ones
   tracks::Rows view;    // the shown playlist
   playlists::Catalogue catalogue;
+  // How the tracks' tags were read; every later read of a track of this
+  // workspace (the shown playlist, rows another program added) reads alike.
+  metadata::TagOptions tags;
   // A command holds the lock from its read to its last write, so what it read
   // stays true; the window takes it for each operation instead.
   std::shared_ptr<WriteSession> held;

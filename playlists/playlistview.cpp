@@ -18,7 +18,8 @@ void takeViewIntoSlot(Catalogue& cat, const tracks::Rows& view) {
   for (const tracks::TrackRow& row : view) entries.push_back(row.caption);
 }
 
-tracks::Rows showPlaylist(const Catalogue& cat, int slot, const platform::Drive& drive) {
+tracks::Rows showPlaylist(const Catalogue& cat, int slot, const platform::Drive& drive,
+                          const metadata::TagOptions& tags) {
   tracks::Rows view;
   if (slot < 0 || slot >= MaxPlaylists) return view;
   for (const std::string& entry : cat.PlaylistEntries[slot]) {
@@ -27,19 +28,20 @@ tracks::Rows showPlaylist(const Catalogue& cat, int slot, const platform::Drive&
     tracks::TrackRow row;
     row.caption = entry;
     row.sub[device::kStatus] = device::kPendingMarker;
-    tracks::ReadTrackInfo(row.sub, *host);
+    tracks::ReadTrackInfo(row.sub, *host, tags);
     tracks::appendRow(view, std::move(row));
   }
   return view;
 }
 
-void selectPlaylist(Catalogue& cat, tracks::Rows& view, int row, const platform::Drive& drive) {
+void selectPlaylist(Catalogue& cat, tracks::Rows& view, int row, const platform::Drive& drive,
+                    const metadata::TagOptions& tags) {
   cat.selectedSinceLoad = true;
   takeViewIntoSlot(cat, view);
   view.clear();
   cat.selected = row >= 0 && row < cat.count() ? row : -1;
   cat.ShownPlaylist = cat.selected;
-  if (cat.ShownPlaylist != -1) view = showPlaylist(cat, cat.ShownPlaylist, drive);
+  if (cat.ShownPlaylist != -1) view = showPlaylist(cat, cat.ShownPlaylist, drive, tags);
 }
 
 bool dropRows(tracks::Rows& view, const tracks::Rows& source) {
@@ -55,8 +57,9 @@ bool dropRows(tracks::Rows& view, const tracks::Rows& source) {
   return appended;
 }
 
-bool writePlaylists(Catalogue& cat, tracks::Rows& view, const platform::Drive& drive) {
-  selectPlaylist(cat, view, cat.selected, drive);
+bool writePlaylists(Catalogue& cat, tracks::Rows& view, const platform::Drive& drive,
+                    const metadata::TagOptions& tags) {
+  selectPlaylist(cat, view, cat.selected, drive, tags);
   bool allWritten = true;
   for (int slot = 0; slot < cat.count(); ++slot) {
     if (!writePlaylistFile(cat, slot, drive)) allWritten = false;

@@ -1,6 +1,7 @@
 // The playlist view: the working copy of the shown playlist, as track rows.
 #pragma once
 
+#include "metadata/tagoptions.h"
 #include "playlists/catalogue.h"
 #include "tracks/trackrow.h"
 
@@ -18,11 +19,13 @@ void takeViewIntoSlot(Catalogue& cat, const tracks::Rows& view);
 // entry, sub-items from the track, the pending marker (so Kill on the view
 // never deletes a file), keys 10, 20, ...
 [[nodiscard]] tracks::Rows showPlaylist(const Catalogue& cat, int slot,
-                                        const platform::Drive& drive);
+                                        const platform::Drive& drive,
+                                        const metadata::TagOptions& tags = {});
 
 // A catalogue row is selected (-1 or out of range: none): the view goes back
 // into the slot it showed, then shows the selected playlist afresh.
-void selectPlaylist(Catalogue& cat, tracks::Rows& view, int row, const platform::Drive& drive);
+void selectPlaylist(Catalogue& cat, tracks::Rows& view, int row, const platform::Drive& drive,
+                    const metadata::TagOptions& tags = {});
 
 // Appends copies of the selected stored rows of the source with the pending
 // marker and keys (row count) x 10. Rows still pending are passed over: their
@@ -34,6 +37,7 @@ bool dropRows(tracks::Rows& view, const tracks::Rows& source);
 // Takes the view into its slot and shows the selection afresh, then rewrites
 // every playlist file of the catalogue (temporary name, then rename). False
 // when a file could not be written; the others are written all the same.
-[[nodiscard]] bool writePlaylists(Catalogue& cat, tracks::Rows& view, const platform::Drive& drive);
+[[nodiscard]] bool writePlaylists(Catalogue& cat, tracks::Rows& view, const platform::Drive& drive,
+                                  const metadata::TagOptions& tags = {});
 
 }  // namespace playlists
