@@ -107,6 +107,30 @@ bool copyContents(int src, int dst, const CopyProgress& progress, std::string* w
   return true;
 }
 
+// The bytes, flushed, in a new hidden temporary file beside path: in the same
+// folder, rename() stays on one file system and a search for ordinary files
+// never finds a leftover. nullopt, with nothing left, on failure.
+std::optional<std::string> writeTemporaryBeside(const fs::path& path, std::string_view bytes,
+                                                std::string* why) {
+  std::string temp =
+      (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  UniqueFd out(::mkstemp(temp.data()));
+  if (!out.valid()) {
+    fail(why, "create temporary");
+    return std::nullopt;
+  }
+  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
+  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
+  ok = ok && (out.close() || fail(why, "close"));
+  if (ok) return temp;
+  const int error = errno;
+  (void)out.close();
+  ::unlink(temp.c_str());
+  errno = error;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool fileExists(const fs::path& path) {
@@ -206,24 +230,16 @@ bool renameNoReplace(const fs::path& from, const fs::path& to, std::string* why)
 
 bool createFileExclusive(const fs::path& path, std::string_view bytes, std::string* why) {
   // Written whole under a temporary name first: a kill never leaves the name on a torn file.
-  const fs::path folder = path.parent_path();
-  std::string temp = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  UniqueFd out(::mkstemp(temp.data()));
-  if (!out.valid()) return fail(why, "create temporary");
-  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
-  ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
-  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
-  ok = ok && (out.close() || fail(why, "close"));
-  ok = ok && renameNoReplace(temp, path, why);
-  if (ok) {
-    (void)syncFolder(folder);  // the data is on the medium; the name follows with the folder
-    return true;
+  const auto temp = writeTemporaryBeside(path, bytes, why);
+  if (!temp) return false;
+  if (!renameNoReplace(*temp, path, why)) {
+    const int error = errno;
+    ::unlink(temp->c_str());
+    errno = error;
+    return false;
   }
-  const int error = errno;
-  (void)out.close();
-  ::unlink(temp.c_str());
-  errno = error;
-  return false;
+  (void)syncFolder(path.parent_path());  // the data is on the medium; the name follows
+  return true;
 }
 
 std::optional<fs::path> copyToTemporary(const fs::path& src, const fs::path& folder,
@@ -257,23 +273,14 @@ bool syncFileSystem(const fs::path& path) {
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, std::string* why) {
-  const fs::path folder = path.parent_path();
-  // Hidden, in the same folder: rename() stays on one file system and a
-  // search for ordinary files never finds a leftover.
-  std::string temp = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  UniqueFd out(::mkstemp(temp.data()));
-  if (!out.valid()) return fail(why, "create temporary");
-  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
-  ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
-  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
-  ok = ok && (out.close() || fail(why, "close"));
-  ok = ok && (::rename(temp.c_str(), path.c_str()) == 0 || fail(why, "rename"));
-  if (!ok) {
-    (void)out.close();
-    ::unlink(temp.c_str());
+  const auto temp = writeTemporaryBeside(path, bytes, why);
+  if (!temp) return false;
+  if (::rename(temp->c_str(), path.c_str()) != 0) {
+    fail(why, "rename");
+    ::unlink(temp->c_str());
     return false;
   }
-  if (!syncFolder(folder)) return fail(why, "fsync folder");
+  if (!syncFolder(path.parent_path())) return fail(why, "fsync folder");
   return true;
 }
 
