@@ -1,7 +1,4 @@
 // trackdeck-cli label: shows a label file, or renders a text as a track label.
-#include <QColor>
-#include <QImage>
-#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -91,19 +88,6 @@ void printArt(const device::LabelBitmap& bitmap) {
   }
 }
 
-bool savePng(const device::LabelBitmap& bitmap, const std::string& path) {
-  QImage image(bitmap.width, kRows, QImage::Format_RGB32);
-  image.fill(QColor(Qt::white));
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      if (ink(bitmap, x, y)) image.setPixel(x, y, qRgb(0, 0, 0));
-    }
-  }
-  const QImage large = image.scaled(bitmap.width * kPngScale, kRows * kPngScale,
-                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  return large.save(QString::fromStdString(path), "PNG");
-}
-
 void printRecord(const device::LabelRecord& label) {
   std::printf("kind: %s\n", label.track ? "track" : "playlist");
   std::printf("width: %d\n", label.bitmap.width);
@@ -138,7 +122,8 @@ int showFile(const std::string& file, device::LabelBitmap& bitmap) {
 
 int renderText(const LabelArgs& args, device::LabelBitmap& bitmap) {
   device::registerFontSubstitutes();
-  if (!device::canRenderLabels()) return fail("no font engine available");
+  if (!device::canRenderLabels())
+    return fail("no font engine available (" + device::labelEngineProblem() + ")");
   bitmap = device::renderLabel(platform::utf8ToCp932(*args.text), args.font);
   const device::LabelCellMetrics cell = device::labelCellMetrics(args.font);
   std::printf("font: %s, %.2f px\n", args.font.face.c_str(), cell.pixelSize);
@@ -157,7 +142,8 @@ int cli::runLabel(const Args& args) {
   printArt(bitmap);
   if (parsed.png) {
     if (bitmap.width == 0) return fail("the label is empty; no PNG written");
-    if (!savePng(bitmap, *parsed.png)) return fail("cannot write '" + *parsed.png + "'");
+    if (!device::saveLabelPng(bitmap, *parsed.png, kPngScale))
+      return fail("cannot write '" + *parsed.png + "'");
   }
   return 0;
 }

@@ -1,12 +1,8 @@
 // trackdeck-cli: the window's operations on a player's drive, headless.
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "cli/commands.h"
@@ -44,27 +40,6 @@ constexpr char kUsage[] =
 
 constexpr char kClassicTags[] = "--classic-tags";
 
-// Qt's own notes (a missing runtime folder, font fallbacks) are not for the user of a command.
-void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg)
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-// Only commands that draw labels need the font engine, whose start costs more
-// than a whole listing.
-bool drawsLabels(const std::string& command, const cli::Args& args) {
-  if (command == "label" || command == "add" || command == "check") return true;
-  if (command != "playlist") return false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--font") {
-      ++i;
-    } else if (args[i] != "--init") {
-      return args[i] == "new" || args[i] == "rename";
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,15 +73,6 @@ int main(int argc, char** argv) {
   if (command == "--version") {
     std::printf("trackdeck-cli %s\n", TRACKDECK_VERSION);
     return 0;
-  }
-  qInstallMessageHandler(quietQt);
-  std::unique_ptr<QCoreApplication> app;
-  if (drawsLabels(command, args)) {
-    // Label rendering needs a GUI application but never a display.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
   }
   if (command == "info") return cli::runInfo(args, cli::tagSettings(classicTags));
   if (command == "label") return cli::runLabel(args);

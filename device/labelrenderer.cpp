@@ -211,6 +211,26 @@ bool canRenderLabels() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+std::string labelEngineProblem() {
+  return canRenderLabels() ? std::string() : std::string("no GUI application runs to draw with");
+}
+
+bool saveLabelPng(const LabelBitmap& bitmap, const std::string& path, int scale) {
+  if (bitmap.width <= 0 || scale <= 0) return false;
+  QImage image(bitmap.width, kRows, QImage::Format_RGB32);
+  image.fill(QColor(Qt::white));
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      const auto column = static_cast<std::size_t>(x);
+      if (column < bitmap.columns.size() && (bitmap.columns[column] >> y) & 1U)
+        image.setPixel(x, y, qRgb(0, 0, 0));
+    }
+  }
+  const QImage large = image.scaled(bitmap.width * scale, kRows * scale, Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation);
+  return large.save(QString::fromStdString(path), "PNG");
+}
+
 LabelCellMetrics labelCellMetrics(const LabelFont& font) {
   if (!canRenderLabels()) return {};
   const CellFont cell = cellFont(font);

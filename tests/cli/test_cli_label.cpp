@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,27 @@ TEST(CliLabel, ErrorsExitWithOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, row.inError)) << run.err;
   }
+}
+
+// The font engine is a module loaded on the first label drawn: a copy of the
+// program without it still lists a drive, and says why it cannot draw.
+TEST(CliLabel, OnlyDrawingNeedsTheFontEngine) {
+  testsupport::TempDir dir;
+  ASSERT_NE(std::getenv("TRACKDECK_CLI"), nullptr);
+  const std::string built = std::getenv("TRACKDECK_CLI");
+  const std::filesystem::path lone = dir / "trackdeck-cli";
+  std::filesystem::copy_file(built, lone);
+  std::filesystem::create_directories(dir / "drive" / "MUSIC");
+  testsupport::writeFile(dir / "drive" / "H2.PL", "0\r\n");
+  ::setenv("TRACKDECK_CLI", lone.c_str(), 1);
+  testsupport::TempDir scratch;
+  const CliRun listed = testsupport::runCli({"ls", (dir / "drive").string()}, scratch.path());
+  const CliRun drawn = runCli({"--text", "x"});
+  ::setenv("TRACKDECK_CLI", built.c_str(), 1);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(contains(listed.out, "Tracks: 0")) << listed.out;
+  EXPECT_EQ(drawn.status, 1);
+  EXPECT_TRUE(contains(drawn.err, "trackdeck-labels.so")) << drawn.err;
 }
 
 }  // namespace

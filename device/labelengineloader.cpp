@@ -1,0 +1,85 @@
+// The label functions of trackdeck-cli: Qt's font engine, loaded as a module on
+// first use, costs more to start than a whole listing, so only commands that
+// draw a label pay for it.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/labelengine.h"
+#include "device/labelrenderer.h"
+#include "platform/codepage.h"
+#include "platform/drivetable.h"
+
+namespace device {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Loaded {
+  const LabelEngine* engine = nullptr;
+  std::string problem;
+};
+
+// Only beside the program or in its own library folder, never from the
+// working folder or a search path: the module runs with the user's rights.
+Loaded load() {
+  const fs::path folder = platform::executablePath().parent_path();
+  Loaded loaded;
+  loaded.problem = std::string("the font engine module ") + kLabelModuleName + " was not found";
+  for (const fs::path& candidate :
+       {folder / kLabelModuleName, folder / ".." / "lib" / "trackdeck" / kLabelModuleName}) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_regular_file(candidate, ec)) continue;
+    // Never closed: Qt does not survive being unloaded.
+    void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      loaded.problem = ::dlerror();
+      continue;
+    }
+    const auto entry = reinterpret_cast<LabelEngineEntry>(::dlsym(handle, kLabelEngineSymbol));
+    const LabelEngine* engine = entry != nullptr ? entry() : nullptr;
+    if (engine != nullptr && engine->version == LabelEngine::kVersion) {
+      loaded.engine = engine;
+      loaded.problem.clear();
+      return loaded;
+    }
+    loaded.problem = candidate.string() + " did not start a font engine";
+  }
+  return loaded;
+}
+
+// The process has one font engine, loaded at most once.
+const Loaded& engine() {
+  static const Loaded loaded = load();
+  return loaded;
+}
+
+}  // namespace
+
+bool canRenderLabels() { return engine().engine != nullptr; }
+
+std::string labelEngineProblem() { return engine().problem; }
+
+LabelBitmap renderLabel(std::string_view textCp932, const LabelFont& font) {
+  return renderLabelUtf8(platform::cp932ToUtf8(textCp932), font);
+}
+
+LabelBitmap renderLabelUtf8(std::string_view textUtf8, const LabelFont& font) {
+  if (textUtf8.empty() || !canRenderLabels()) return {};
+  return engine().engine->render(textUtf8, font);
+}
+
+LabelCellMetrics labelCellMetrics(const LabelFont& font) {
+  return canRenderLabels() ? engine().engine->metrics(font) : LabelCellMetrics{};
+}
+
+bool saveLabelPng(const LabelBitmap& bitmap, const std::string& path, int scale) {
+  return canRenderLabels() && engine().engine->savePng(bitmap, path, scale);
+}
+
+// The module registers them when it starts.
+void registerFontSubstitutes() {}
+
+}  // namespace device
