@@ -148,13 +148,16 @@ tracks::WriteReport TMainForm::WriteTracks(bool init) {
   // The worker has its own copy: the window repaints its lists meanwhile.
   ops::Workspace work = Work;
   RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
-    const auto onProgress = [&progress](int done, int count, std::int64_t copied,
+    // The bar follows what is on the drive: a stick takes its time to flush.
+    const auto onProgress = [&progress](int done, int count, std::int64_t flushed,
                                         std::int64_t total) {
-      return progress.Report(done, count,
-                             QStringLiteral("Track %1 of %2: %3 of %4 MB")
+      constexpr std::int64_t kUnit = 1 << 10;
+      return progress.Report(static_cast<int>(flushed / kUnit),
+                             static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)),
+                             QStringLiteral("Track %1 of %2: %3 of %4 MB on the drive")
                                  .arg(std::min(done + 1, count))
                                  .arg(count)
-                                 .arg(megabytes(copied), megabytes(total)));
+                                 .arg(megabytes(flushed), megabytes(total)));
     };
     report = ops::writeTracks(work, options, onProgress, init);
   });

@@ -114,7 +114,7 @@ class ProgressLine {
   tracks::WriteProgress callback() {
     if (!shown_) return {};
     return [this](int done, int count, std::int64_t copied, std::int64_t total) {
-      std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB   ",
+      std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB on the drive   ",
                    done < count ? done + 1 : count, count, static_cast<double>(copied) / kMegabyte,
                    static_cast<double>(total) / kMegabyte);
       std::fflush(stderr);

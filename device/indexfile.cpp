@@ -86,7 +86,7 @@ std::string formatName(std::string_view pattern, int n) {
   pattern.remove_prefix(2);
   const std::size_t field = pattern.find(kNumberField);
   if (field == std::string_view::npos) return {};
-  char digits[8];
+  char digits[12];
   std::snprintf(digits, sizeof digits, "%03d", n);
   return std::string(pattern.substr(0, field)) + digits +
          std::string(pattern.substr(field + kNumberField.size()));
@@ -148,21 +148,33 @@ std::string FindFreeFileName(const platform::Drive& drive, std::string_view fold
   return FindFreeFileName(drive, folder, pattern, {});
 }
 
-std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
-                             std::string_view pattern, const std::vector<std::string>& alsoTaken) {
-  if (!drive.valid()) return kNoFreeName;
+FreeFileNames::FreeFileNames(const platform::Drive& drive, std::string_view folder,
+                             std::string_view pattern, const std::vector<std::string>& alsoTaken)
+    : pattern_(pattern) {
+  if (!drive.valid()) return;
   // A folder that cannot be resolved (a link on the drive) takes no new file.
   const auto host = drive.resolve(std::string(1, drive.letter()) + std::string(folder));
-  if (!host) return kNoFreeName;
+  if (!host) return;
   // One listing instead of 999 lookups; any entry, folders included, takes its number.
-  std::set<std::string> taken = foldedNames(*host);
-  for (const std::string& name : alsoTaken) taken.insert(lowerAscii(name));
-  for (int n = kFirstNumber; n <= kLastNumber; ++n) {
-    std::string name = formatName(pattern, n);
-    if (name.empty()) return kNoFreeName;
-    if (!taken.contains(lowerAscii(name))) return name;
+  taken_ = foldedNames(*host);
+  for (const std::string& name : alsoTaken) taken_.insert(lowerAscii(name));
+  usable_ = true;
+}
+
+std::string FreeFileNames::take() {
+  for (; usable_ && next_ <= kLastNumber; ++next_) {
+    std::string name = formatName(pattern_, next_);
+    if (name.empty()) break;
+    if (taken_.insert(lowerAscii(name)).second) return name;
   }
   return kNoFreeName;
+}
+
+void FreeFileNames::markTaken(const std::string& name) { taken_.insert(lowerAscii(name)); }
+
+std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
+                             std::string_view pattern, const std::vector<std::string>& alsoTaken) {
+  return FreeFileNames(drive, folder, pattern, alsoTaken).take();
 }
 
 bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,

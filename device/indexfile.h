@@ -1,6 +1,7 @@
 // The player's index files (track index, root list, playlist files) and numbering.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,27 @@ enum class IndexKind {
 // next one), the count as a C decimal integer, and at most kMaxIndexRows of
 // them whatever the count. A file that ends before its count stops there.
 [[nodiscard]] std::vector<std::string> decodeIndex(std::string_view bytes, IndexKind kind);
+
+// Free names of the pattern in one folder, from one listing of it: a batch of
+// new files takes them one after another without listing the folder again.
+class FreeFileNames {
+ public:
+  // Taken: every entry of the folder (case aside) and the names in alsoTaken.
+  // An invalid drive or a folder that does not resolve has no free name.
+  FreeFileNames(const platform::Drive& drive, std::string_view folder, std::string_view pattern,
+                const std::vector<std::string>& alsoTaken);
+
+  // The lowest free name, from now on counted as taken; "dameda" when none is left.
+  [[nodiscard]] std::string take();
+  // A name another program took meanwhile.
+  void markTaken(const std::string& name);
+
+ private:
+  std::string pattern_;
+  std::set<std::string> taken_;  // ASCII case folded
+  bool usable_ = false;
+  int next_ = 1;
+};
 
 // Lowest free name of the pattern in the folder (":\MUSIC\" or ":\PLAYLIST\"),
 // any directory entry counting as taken, case-insensitively; "dameda" when

@@ -220,16 +220,23 @@ LabelRecord decodeLabelRecord(std::string_view bytes) {
   return label;
 }
 
+std::optional<std::string> renderTrackLabel(const SubItems& sub, std::string_view format,
+                                            const LabelFont& font) {
+  if (!canRenderLabels()) return std::nullopt;
+  // The bitmap is only pixels: it can show what the code page of the fields lacks.
+  const LabelBitmap bitmap = sub.spelled() ? renderLabelUtf8(buildLabelTextUtf8(format, sub), font)
+                                           : renderLabel(buildLabelText(format, sub), font);
+  return encodeTrackLabel(sub, bitmap);
+}
+
 bool WriteLabelFile(const std::filesystem::path& path, std::string_view text, const SubItems& sub,
                     std::string_view format, const LabelFont& font) {
   if (!canRenderLabels()) return false;
   std::string record;
   if (text.empty()) {
-    // The bitmap is only pixels: it can show what the code page of the fields lacks.
-    const LabelBitmap bitmap = sub.spelled()
-                                   ? renderLabelUtf8(buildLabelTextUtf8(format, sub), font)
-                                   : renderLabel(buildLabelText(format, sub), font);
-    record = encodeTrackLabel(sub, bitmap);
+    std::optional<std::string> track = renderTrackLabel(sub, format, font);
+    if (!track) return false;
+    record = std::move(*track);
   } else {
     record = encodePlaylistLabel(text, renderLabel(text, font));
   }

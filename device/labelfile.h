@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,13 @@ struct LabelRecord {
 
 // Decodes the first 1024 bytes; a short record counts as padded with zeros.
 [[nodiscard]] LabelRecord decodeLabelRecord(std::string_view bytes);
+
+// The record of a track's label built from sub with the label format, its
+// bitmap drawn from the texts' full spellings when the row has them; nullopt
+// when no label can be drawn (no font engine).
+[[nodiscard]] std::optional<std::string> renderTrackLabel(const SubItems& sub,
+                                                          std::string_view format,
+                                                          const LabelFont& font);
 
 // Builds, renders and writes a label record at the host path. An empty text
 // means a track label built from sub (with the label format), its bitmap

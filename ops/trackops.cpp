@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "device/indexfile.h"
+#include "ops/parallelread.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -160,12 +162,20 @@ std::string AddReport::message() const {
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
                    const platform::DriveTable& table, const metadata::TagOptions& tags) {
   AddReport report;
-  for (const std::string& path : tracks::expandDroppedNames(names, table)) {
-    std::string why;
-    if (tracks::AddPendingTrack(ws.tracks, path, &why, tags))
+  const std::vector<std::string> paths = tracks::expandDroppedNames(names, table);
+  std::vector<std::optional<tracks::TrackRow>> rows(paths.size());
+  std::vector<std::string> why(paths.size());
+  // Read side by side, added in the order given.
+  (void)forEachInParallel(paths.size(), [&](std::size_t i) {
+    rows[i] = tracks::readPendingTrack(paths[i], &why[i], tags);
+  });
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (rows[i]) {
+      tracks::appendRow(ws.tracks, std::move(*rows[i]));
       ++report.added;
-    else if (!why.empty())
-      report.refused.push_back({path, why});
+    } else if (!why[i].empty()) {
+      report.refused.push_back({paths[i], why[i]});
+    }
   }
   return report;
 }

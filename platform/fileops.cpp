@@ -104,6 +104,8 @@ bool copyContents(int src, int dst, const CopyProgress& progress, std::string* w
     if (progress && !progress(copied)) return fail(why, "copy", ECANCELED);
   }
   if (flush && ::fsync(dst) != 0) return fail(why, "fsync");
+  // The batch's flush then waits for less: the disk writes while the next file is copied.
+  if (!flush) (void)::sync_file_range(dst, 0, 0, SYNC_FILE_RANGE_WRITE);
   return true;
 }
 
@@ -111,7 +113,7 @@ bool copyContents(int src, int dst, const CopyProgress& progress, std::string* w
 // folder, rename() stays on one file system and a search for ordinary files
 // never finds a leftover. nullopt, with nothing left, on failure.
 std::optional<std::string> writeTemporaryBeside(const fs::path& path, std::string_view bytes,
-                                                std::string* why) {
+                                                std::string* why, bool flush = true) {
   std::string temp =
       (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   UniqueFd out(::mkstemp(temp.data()));
@@ -121,7 +123,7 @@ std::optional<std::string> writeTemporaryBeside(const fs::path& path, std::strin
   }
   bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
   ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
-  ok = ok && (::fsync(out.get()) == 0 || fail(why, "fsync"));
+  ok = ok && (!flush || ::fsync(out.get()) == 0 || fail(why, "fsync"));
   ok = ok && (out.close() || fail(why, "close"));
   if (ok) return temp;
   const int error = errno;
@@ -258,6 +260,17 @@ std::optional<fs::path> copyToTemporary(const fs::path& src, const fs::path& fol
     return std::nullopt;
   }
   return fs::path(temp);
+}
+
+std::optional<fs::path> writeTemporary(const fs::path& path, std::string_view bytes,
+                                       std::string* why) {
+  auto temp = writeTemporaryBeside(path, bytes, why, false);
+  if (!temp) return std::nullopt;
+  return fs::path(*temp);
+}
+
+bool renameOver(const fs::path& from, const fs::path& to, std::string* why) {
+  return ::rename(from.c_str(), to.c_str()) == 0 || fail(why, "rename");
 }
 
 bool isTemporaryName(std::string_view name) {

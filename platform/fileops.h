@@ -34,8 +34,8 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 
 // Copies src over dst (replacing it), as a plain 0644 file, flushed to the
 // medium before it returns true (unless flush is false: the caller flushes a
-// whole batch at once). On failure dst is removed and false returned;
-// errno-style reason in *why when given.
+// whole batch at once, and the copy's writeback is only started). On failure dst is removed and
+// false returned; errno-style reason in *why when given.
 [[nodiscard]] bool copyFile(const fs::path& src, const fs::path& dst,
                             const CopyProgress& progress = {}, std::string* why = nullptr,
                             bool flush = true);
@@ -58,6 +58,15 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 // the new one, never a torn one. On failure the old file is left as it was.
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes,
                                    std::string* why = nullptr);
+
+// Writes the bytes into a new hidden temporary file beside path (as
+// copyToTemporary does), not flushed; its path, or nullopt with no file left.
+// The caller flushes the batch and renames it into place.
+[[nodiscard]] std::optional<fs::path> writeTemporary(const fs::path& path, std::string_view bytes,
+                                                     std::string* why = nullptr);
+
+// Renames from over to, replacing what is there (a file already flushed).
+[[nodiscard]] bool renameOver(const fs::path& from, const fs::path& to, std::string* why = nullptr);
 
 // Renames from over nothing: false with EEXIST in errno when to exists, so a
 // stored file is never replaced. File systems without the no-replace flag

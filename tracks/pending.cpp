@@ -155,19 +155,26 @@ std::string_view refusalOf(AudioFound found) {
 
 }  // namespace
 
-bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot,
-                     const metadata::TagOptions& tags) {
+std::optional<TrackRow> readPendingTrack(const std::string& hostPath, std::string* whyNot,
+                                         const metadata::TagOptions& tags) {
   if (whyNot != nullptr) whyNot->clear();
   TrackRow row;
   row.caption = hostPath;
   const AudioFound found = ReadTrackInfoFound(row.sub, fs::path(hostPath), tags);
-  if (found == AudioFound::NoFile) return false;
+  if (found == AudioFound::NoFile) return std::nullopt;
   if (found != AudioFound::Frame) {
     if (whyNot != nullptr) *whyNot = refusalOf(found);
-    return false;
+    return std::nullopt;
   }
   row.sub[device::kStatus] = device::kPendingMarker;
-  appendRow(rows, std::move(row));
+  return row;
+}
+
+bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot,
+                     const metadata::TagOptions& tags) {
+  std::optional<TrackRow> row = readPendingTrack(hostPath, whyNot, tags);
+  if (!row) return false;
+  appendRow(rows, std::move(*row));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Files from the PC as pending rows of the track list, and dropped M3U lists.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ namespace tracks {
 // there (the silent skip); false with a plain reason in *whyNot when the file
 // exists but is refused (empty, unreadable, no audio frame). The tags are read
 // as the options say.
+// The row AddPendingTrack would append (its key left for the append), or
+// nullopt with *whyNot as it says; reads only, so files can be read in parallel.
+[[nodiscard]] std::optional<TrackRow> readPendingTrack(const std::string& hostPath,
+                                                       std::string* whyNot,
+                                                       const metadata::TagOptions& tags);
+
 bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot = nullptr,
                      const metadata::TagOptions& tags = {});
 

@@ -34,6 +34,12 @@ void renumber(Rows& rows) {
 
 void appendRow(Rows& rows, TrackRow row) {
   row.key = static_cast<std::int32_t>(10 * (rows.size() + 1));
+  const auto byKey = [](const TrackRow& a, const TrackRow& b) { return a.key < b.key; };
+  // Where the sort after a push would put it, without sorting at each of a thousand adds.
+  if (std::is_sorted(rows.begin(), rows.end(), byKey)) {
+    rows.insert(std::upper_bound(rows.begin(), rows.end(), row, byKey), std::move(row));
+    return;
+  }
   rows.push_back(std::move(row));
   sortByKey(rows);
 }

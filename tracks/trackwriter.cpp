@@ -3,19 +3,24 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "device/indexfile.h"
 #include "device/labelfile.h"
+#include "device/labelrenderer.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
+#include "tracks/trackcopier.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +29,16 @@ namespace tracks {
 namespace {
 
 constexpr std::string_view kDeviceFolders[] = {"\\INFO", "\\MUSIC", "\\PLAYLIST"};
-constexpr char kMusicPrefix[] = "\\MUSIC\\";
-constexpr char kInfoPrefix[] = "\\INFO\\";
 // How long copied tracks may wait for the index to name them: a kill loses
 // at most this much work, and the index is not rewritten per track.
 constexpr std::chrono::milliseconds kBatchTime{1000};
 // And at most this much data waits for the flush, so the bar never runs far
 // ahead of what is on the medium.
 constexpr std::int64_t kBatchBytes = 32 << 20;
+// The copier runs at most this far ahead of what is on the medium.
+constexpr std::int64_t kCopyAhead = 2 * kBatchBytes;
+// How often a wait for a copy looks at the progress (a cancel, say).
+constexpr std::chrono::milliseconds kProgressTick{50};
 
 // Why nothing could be written into the folder, as the system words it.
 std::string folderProblem(const fs::path& folder, std::int64_t needed) {
@@ -68,63 +75,82 @@ std::optional<Folders> forceFolders(const platform::Drive& drive, std::string& w
   return std::nullopt;
 }
 
-// A track copied under a temporary name, waiting for its batch to reach the medium.
+// A track and its label under temporary names, waiting for their batch to reach the medium.
 struct Staged {
   std::size_t row;
   fs::path temp;
+  fs::path label;
   std::int64_t size;
 };
 
-// Writes pending rows in two steps: the copy under a temporary name, then,
-// once the batch is on the medium, the final name and the label. The empty
+// Writes pending rows in two steps: the copy and the label under temporary
+// names, then, once the batch is on the medium, their final names. The empty
 // text on success, else the reason, with every file of the attempt removed.
 class RowWriter {
  public:
   RowWriter(const platform::Drive& drive, const WriteOptions& options, const Folders& folders,
             const std::vector<std::string>& stored)
-      : drive_(drive), options_(options), folders_(folders), taken_(stored) {}
+      : drive_(drive), options_(options), folders_(folders), stored_(stored) {}
 
   // Set when 1 to 999 are all taken: the row stays pending and the rest wait.
   [[nodiscard]] bool full() const { return full_; }
 
-  std::string stage(const TrackRow& row, std::size_t index, const platform::CopyProgress& onCopy,
+  // The label of a copied track, drawn now (it does not depend on the number
+  // the track will get) and written under a temporary name beside the labels.
+  std::string stage(const TrackRow& row, std::size_t index, const fs::path& temp, std::int64_t size,
                     std::vector<Staged>& staged) {
-    const fs::path source(row.caption);
     std::string why;
-    const auto temp =
-        platform::copyToTemporary(source, folders_.music, source.filename().string(), onCopy, &why);
-    if (!temp) return "the copy failed" + (why.empty() ? std::string() : " (" + why + ")");
-    staged.push_back({index, *temp, platform::fileSize(*temp).value_or(0)});
+    const auto record = device::renderTrackLabel(row.sub, options_.format, options_.font);
+    const auto label = record ? platform::writeTemporary(
+                                    folders_.info / fs::path(row.caption).filename(), *record, &why)
+                              : std::optional<fs::path>();
+    if (!label) {
+      (void)platform::removeFile(temp);
+      const std::string problem = record ? why : device::labelEngineProblem();
+      return "its label file could not be written" +
+             (problem.empty() ? std::string() : " (" + problem + ")");
+    }
+    staged.push_back({index, temp, *label, size});
     return {};
+  }
+
+  // Numbers are taken from one listing of the folder per batch, and labels
+  // are matched against one listing of theirs: a lookup of a name not there
+  // yet would list the folder for each track.
+  void startBatch() {
+    names_.emplace(drive_, device::kMusicFolder, device::kTrackPattern, stored_);
+    labels_.clear();
+    labelEntries_.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(folders_.info, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      std::string& kept = labels_[foldCase(name)];
+      if (kept.empty() || name < kept) kept = name;
+      labelEntries_.insert(std::move(name));
+    }
   }
 
   // The next free number, taken by a rename that never replaces a file (another
   // program may take a number meanwhile), then the label of that name.
   std::string place(TrackRow& row, const Staged& staged) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      const std::string name =
-          device::FindFreeFileName(drive_, device::kMusicFolder, device::kTrackPattern, taken_);
+      const std::string name = names_->take();
       if (name == device::kNoFreeName) {
         full_ = true;
         return "no track number is free";
       }
-      const auto label = drive_.resolve(kInfoPrefix + name);
-      const auto track = drive_.resolve(kMusicPrefix + name);
-      if (!label || !track) return "the drive's folders cannot be used";
+      // No entry of the folder matches the name in any case: it can be made as it is.
+      const fs::path track = folders_.music / name;
+      const fs::path label = folders_.info / labelName(name);
       std::string why;
-      if (!platform::renameNoReplace(staged.temp, *track, &why)) {
-        if (errno == EEXIST) {
-          taken_.push_back(name);
-          continue;
-        }
+      if (!platform::renameNoReplace(staged.temp, track, &why)) {
+        if (errno == EEXIST) continue;
         return "the copy could not be named (" + why + ")";
       }
-      taken_.push_back(name);
-      if (!device::WriteLabelFile(*label, "", row.sub, options_.format, options_.font)) {
-        const std::string problem = folderProblem(folders_.info, device::kLabelRecordSize);
-        (void)platform::removeFile(*track);
-        return "its label file could not be written" +
-               (problem.empty() ? std::string() : " (" + problem + ")");
+      stored_.push_back(name);
+      if (!platform::renameOver(staged.label, label, &why)) {
+        (void)platform::removeFile(track);
+        return "its label file could not be written (" + why + ")";
       }
       row.sub[device::kStatus] = device::kStoredMarker;
       row.caption = name;
@@ -138,7 +164,22 @@ class RowWriter {
   const platform::Drive& drive_;
   const WriteOptions& options_;
   const Folders& folders_;
-  std::vector<std::string> taken_;
+  std::vector<std::string> stored_;
+  static std::string foldCase(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  }
+  // The label's entry as the folder spells it (a stale label is replaced), else the name.
+  [[nodiscard]] std::string labelName(const std::string& name) const {
+    // The exact name first, else the first in byte order, as a device lookup takes it.
+    if (labelEntries_.contains(name)) return name;
+    const auto it = labels_.find(foldCase(name));
+    return it == labels_.end() ? name : it->second;
+  }
+
+  std::optional<device::FreeFileNames> names_;
+  std::map<std::string, std::string> labels_;  // case-folded name -> the folder's entry
+  std::set<std::string> labelEntries_;
   bool full_ = false;
 };
 
@@ -175,6 +216,7 @@ bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
     (void)platform::syncFileSystem(drive.root());  // a failure shows in the index write below
     if (guard) report.stopReason = guard();
     if (!report.stopReason.empty()) return false;
+    writer.startBatch();
     for (const Staged& s : staged) {
       TrackRow& row = rows[s.row];
       const std::string source = row.caption;
@@ -183,6 +225,7 @@ bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
         ++report.written;
       } else {
         (void)platform::removeFile(s.temp);
+        (void)platform::removeFile(s.label);
         if (writer.full())
           report.noFreeNumber = true;
         else
@@ -198,53 +241,65 @@ bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
   return report.indexWritten;
 }
 
+std::vector<fs::path> sourcesOf(const Rows& rows, const std::vector<std::size_t>& todo) {
+  std::vector<fs::path> sources;
+  sources.reserve(todo.size());
+  for (std::size_t i : todo) sources.emplace_back(rows[i].caption);
+  return sources;
+}
+
 void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform::Drive& drive,
                const Folders& folders, const WriteOptions& options, const WriteProgress& progress,
                const WriteGuard& guard, WriteReport& report) {
   using Clock = std::chrono::steady_clock;
   const int count = static_cast<int>(todo.size());
   const std::int64_t total = sourceBytes(rows, todo);
-  std::int64_t done = 0;
+  std::int64_t done = 0;     // bytes of the sources dealt with
+  std::int64_t flushed = 0;  // of them, those whose batch reached the medium
+  int dealt = 0;
   RowWriter writer(drive, options, folders, storedNames(rows));
   std::vector<Staged> staged;
-  std::int64_t stagedBytes = 0;
   report.cancelled = progress && !progress(0, count, 0, total);
+  TrackCopier copier(report.cancelled ? std::vector<fs::path>() : sourcesOf(rows, todo),
+                     folders.music, kCopyAhead);
   auto lastCommit = Clock::now();
   for (int k = 0; k < count && !report.cancelled && !writer.full(); ++k) {
+    std::optional<TrackCopier::Copied> copied;
+    while (!report.cancelled && !(copied = copier.next(kProgressTick)))
+      report.cancelled = progress && !progress(k, count, flushed, total);
+    if (!copied) break;
     if (guard) report.stopReason = guard();
-    if (!report.stopReason.empty()) break;
+    if (!report.stopReason.empty()) {
+      if (copied->temp) (void)platform::removeFile(*copied->temp);
+      break;
+    }
+    dealt = k + 1;
     const std::size_t index = todo[static_cast<std::size_t>(k)];
-    const TrackRow& row = rows[index];
-    if (!platform::fileExists(row.caption)) {
-      report.failures.push_back({row.caption, "the file no longer exists"});
-      continue;
-    }
-    const std::int64_t size = platform::fileSize(row.caption).value_or(0);
-    // A cancel asked for during a copy takes effect once this track is done.
-    bool cancel = false;
-    const platform::CopyProgress onCopy = [&](std::int64_t copied) {
-      if (progress && !progress(k, count, done + copied, total)) cancel = true;
-      return true;
-    };
-    if (std::string failure = writer.stage(row, index, onCopy, staged); !failure.empty()) {
-      report.failures.push_back({row.caption, failure});
-    } else {
-      stagedBytes += size;
-    }
-    done += size;
-    report.cancelled = cancel || (progress && !progress(k + 1, count, done, total));
-    if (!staged.empty() &&
-        (Clock::now() - lastCommit >= kBatchTime || stagedBytes >= kBatchBytes)) {
+    std::string failure = copied->failure;
+    if (failure.empty())
+      failure = writer.stage(rows[index], index, *copied->temp, copied->size, staged);
+    if (!failure.empty()) report.failures.push_back({rows[index].caption, failure});
+    done += copied->size;
+    if (staged.empty()) {
+      flushed = done;  // nothing of it waits for the medium
+      copier.flushed(flushed);
+    } else if (Clock::now() - lastCommit >= kBatchTime || done - flushed >= kBatchBytes) {
       if (!commitBatch(rows, staged, writer, drive, guard, report)) break;
-      stagedBytes = 0;
+      flushed = done;
+      copier.flushed(flushed);
       lastCommit = Clock::now();
     }
+    report.cancelled = progress && !progress(k + 1, count, flushed, total);
   }
-  if (report.stopReason.empty()) {
-    (void)commitBatch(rows, staged, writer, drive, guard, report);
+  if (report.stopReason.empty() && commitBatch(rows, staged, writer, drive, guard, report)) {
+    flushed = done;
+    if (progress) (void)progress(dealt, count, flushed, total);  // too late to cancel
   }
-  // Copies a stopped write leaves are temporary files: the next write removes them.
-  for (const Staged& s : staged) (void)platform::removeFile(s.temp);
+  // Files a stopped write leaves are temporary: the next write removes them.
+  for (const Staged& s : staged) {
+    (void)platform::removeFile(s.temp);
+    (void)platform::removeFile(s.label);
+  }
 }
 
 }  // namespace

@@ -43,10 +43,12 @@ struct WriteReport {
   [[nodiscard]] std::string message() const;
 };
 
-// done tracks of count finished; bytes of the pending sources copied so far.
-// Returning false cancels after the current track: the rest stay pending.
+// done tracks of count copied; bytesFlushed of the bytesTotal of the pending
+// sources are on the medium, not just in the host's cache (on a USB stick the
+// two differ by seconds). Returning false cancels after the current track: the
+// rest stay pending.
 using WriteProgress =
-    std::function<bool(int done, int count, std::int64_t bytesCopied, std::int64_t bytesTotal)>;
+    std::function<bool(int done, int count, std::int64_t bytesFlushed, std::int64_t bytesTotal)>;
 
 // Checked before each track and each index commit: a non-empty reason stops
 // the write at once (the drive was pulled, say); it is reported as stopReason.

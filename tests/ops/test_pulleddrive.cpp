@@ -47,11 +47,12 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
 }
 
 TEST(PulledDrive, TheWriteStopsAndNothingGoesIntoTheEmptyMountPoint) {
+  // The next tracks are being copied meanwhile: the pull meets copies under way.
   struct Case {
     const char* when;
-    bool midCopy;  // during the second track's copy, else between the first and the second
+    int after;  // tracks copied when the drive goes
   };
-  const Case cases[] = {{"between two tracks", false}, {"during a copy", true}};
+  const Case cases[] = {{"after the first track", 1}, {"after the third track", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     PlayerDrive d;
@@ -59,18 +60,16 @@ TEST(PulledDrive, TheWriteStopsAndNothingGoesIntoTheEmptyMountPoint) {
     if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
     d.put("H2.PL", "0\n");
     fs::create_directories(d.root() / "MUSIC");
-    // More than one block of the copy (1 MB), so a pull can come inside one.
+    // More than one block of the copy (1 MB) each, so a pull can come inside one.
     std::vector<std::string> files;
     for (int i = 0; i < 5; ++i) files.push_back(pcFile(d, "track " + std::to_string(i), 3600));
-    const auto firstSize = static_cast<std::int64_t>(fs::file_size(files[0]));
 
     ops::Workspace ws = ops::loadWorkspace(d.drive());
     ASSERT_EQ(ops::addFiles(ws, files, platform::DriveTable{}).added, 5);
     bool pulled = false;
     const tracks::WriteReport report =
-        ops::writeTracks(ws, {}, [&](int done, int, std::int64_t copied, std::int64_t) {
-          const bool now = done == 1 && (c.midCopy ? copied > firstSize : copied == firstSize);
-          if (now && !pulled) pulled = ::umount2(d.root().c_str(), MNT_DETACH) == 0;
+        ops::writeTracks(ws, {}, [&](int done, int, std::int64_t, std::int64_t) {
+          if (done == c.after && !pulled) pulled = ::umount2(d.root().c_str(), MNT_DETACH) == 0;
           return true;
         });
 
