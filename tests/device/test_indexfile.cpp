@@ -186,6 +186,24 @@ TEST_F(PlayerDrive, AllTaken) {
   EXPECT_EQ(nextTrack(), device::kNoFreeName);
 }
 
+// The player numbers up to 999: the last number is given out, and nothing past it.
+TEST_F(PlayerDrive, TheLastNumberIsGivenOut) {
+  fs::create_directories(dir / "PLAYLIST");
+  for (int n = 1; n <= 998; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TRACK%03d.MP3", n);
+    touch(name);
+    std::snprintf(name, sizeof name, "LIST%03d.PL", n);
+    writeFile(dir / "PLAYLIST" / name, "");
+  }
+  EXPECT_EQ(nextTrack(), "TRACK999.MP3");
+  EXPECT_EQ(device::FindFreeFileName(drive, device::kPlaylistFolder, device::kPlaylistPattern),
+            "LIST999.PL");
+  device::FreeFileNames names(drive, device::kMusicFolder, device::kTrackPattern, {});
+  EXPECT_EQ(names.take(), "TRACK999.MP3");
+  EXPECT_EQ(names.take(), device::kNoFreeName);
+}
+
 TEST_F(PlayerDrive, NoFreeNameWithoutADrive) {
   EXPECT_EQ(
       device::FindFreeFileName(platform::Drive(), device::kMusicFolder, device::kTrackPattern),

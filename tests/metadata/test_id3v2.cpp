@@ -228,6 +228,11 @@ TEST(ID3v2, SlotsAndFallbacks) {
        id3v2(3, frameV3("TIT2", text("T")) + "TXXX" + mp3bytes::be32(0x80000010) +
                     std::string(2, '\0') + frameV3("TPE1", text("A"))),
        "T", "", "", ""},
+      // Read whole, the frame would give its title: the walk must stop before it.
+      {"top-bit size of a wanted frame",
+       id3v2(3, "TIT2" + mp3bytes::be32(0x80000006) + std::string(2, '\0') + text("Title") +
+                    std::string(600, '\0')),
+       "", "", "", ""},
       {"extended header not skipped", id3v2(3, frameV3("TIT2", text("T")), 0x40), "T", "", "", ""},
   };
   for (const Setting& setting : kBothSettings) {

@@ -90,6 +90,15 @@ TEST(MpegAudio, FrameLength) {
       {"MPEG-1 II 384k 32000 padded", bytes4(0xFF, 0xFD, 0xEA, 0x00), 1729, 36},
       {"MPEG-2 II 64k 22050 (half factor)", bytes4(0xFF, 0xF5, 0x80, 0x00), 208, 21},
       {"MPEG-2.5 III 64k 11025 mono", bytes4(0xFF, 0xE3, 0x80, 0xC0), 417, 13},
+      // Every version and layer: the factor is 48/144 for MPEG-1, 24/72 below it.
+      {"MPEG-1 I 32k 44100 (factor 48, truncated once)", bytes4(0xFF, 0xFF, 0x10, 0x00), 34, 36},
+      {"MPEG-1 II 160k 44100", bytes4(0xFF, 0xFD, 0x90, 0x00), 522, 36},
+      {"MPEG-2 I 128k 22050", bytes4(0xFF, 0xF7, 0x80, 0x00), 139, 21},
+      {"MPEG-2 I padded by 4", bytes4(0xFF, 0xF7, 0x82, 0x00), 143, 21},
+      {"MPEG-2 III 64k 22050", bytes4(0xFF, 0xF3, 0x80, 0x00), 208, 21},
+      {"MPEG-2.5 I 128k 11025", bytes4(0xFF, 0xE7, 0x80, 0x00), 278, 21},
+      {"MPEG-2.5 II 64k 11025 (half factor)", bytes4(0xFF, 0xE5, 0x80, 0x00), 417, 21},
+      {"MPEG-2.5 II padded by 1", bytes4(0xFF, 0xE5, 0x82, 0x00), 418, 21},
   };
   for (const Row& row : rows) {
     const auto frame =

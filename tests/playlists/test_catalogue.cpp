@@ -1,6 +1,7 @@
 // The catalogue: loading the root list, New, Replace, Kill, UP and DOWN on a temporary drive.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "playlists/catalogue.h"
 #include "playlists/playlistview.h"
 #include "tests/playlists/playerdrive.h"
+#include "tracks/trackwriter.h"
 
 namespace {
 
@@ -497,3 +499,46 @@ TEST(ReplaceName, RewritesTheLabelOnly) {
 }
 
 }  // namespace
+
+// A reader holding the old file (here a second name for it) keeps it whole
+// while the new one takes its name: the lists are replaced, never rewritten in place.
+TEST(ListWrites, ReplaceTheFileInsteadOfWritingIntoIt) {
+  struct Case {
+    const char* file;
+    std::function<bool(PlayerDrive&)> write;
+    std::string_view wanted;
+  };
+  const Case cases[] = {
+      {"H2.PL",
+       [](PlayerDrive& d) {
+         tracks::Rows rows(1);
+         rows[0].caption = "TRACK001.MP3";
+         return tracks::WriteTrackIndex(d.drive(), rows);
+       },
+       "1\nTRACK001.MP3\n"},
+      {"ROOT.PL",
+       [](PlayerDrive& d) { return playlists::WriteRootList(playlists::Catalogue{}, d.drive()); },
+       "0,0\n"},
+      {"PLAYLIST/LIST001.PL",
+       [](PlayerDrive& d) {
+         playlists::Catalogue cat;
+         playlists::loadCatalogue(cat, d.drive());
+         cat.PlaylistEntries[0] = {"TRACK001.MP3"};
+         return playlists::writePlaylistFile(cat, 0, d.drive());
+       },
+       "1\nTRACK001.MP3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PlayerDrive d;
+    d.addTrack("TRACK001.MP3");
+    d.addPlaylist(1, "Mix");
+    d.writeRootList({1});
+    d.put("H2.PL", "0\n");
+    const std::string old = d.get(c.file);
+    fs::create_hard_link(d.root() / c.file, d.root() / "held");
+    ASSERT_TRUE(c.write(d));
+    EXPECT_EQ(d.get(c.file), c.wanted);
+    EXPECT_EQ(d.get("held"), old);
+  }
+}
