@@ -106,13 +106,10 @@ void printRecord(const device::LabelRecord& label) {
 int showFile(const std::string& file, device::LabelBitmap& bitmap) {
   const auto bytes = platform::readFileHead(file, device::kLabelRecordSize + 1);
   if (!bytes) return fail("cannot read '" + file + "'");
-  if (bytes->size() < device::kLabelRecordSize) {
-    std::fprintf(stderr,
-                 "trackdeck-cli label: '%s' has %zu bytes, not %zu; the rest reads as zero\n",
-                 file.c_str(), bytes->size(), device::kLabelRecordSize);
-  } else if (bytes->size() > device::kLabelRecordSize) {
-    std::fprintf(stderr, "trackdeck-cli label: '%s' is longer than %zu bytes; showing its head\n",
-                 file.c_str(), device::kLabelRecordSize);
+  if (!device::isLabelRecord(*bytes)) {
+    return fail("'" + file + "' is not a label record (" + std::to_string(bytes->size()) +
+                (bytes->size() > device::kLabelRecordSize ? " or more" : "") +
+                " bytes; a label has 1024, with a track's or a playlist's fixed bytes)");
   }
   const device::LabelRecord label = device::decodeLabelRecord(*bytes);
   printRecord(label);

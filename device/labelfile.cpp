@@ -25,7 +25,7 @@ constexpr std::size_t kStreamTagOffset = 64;   // 1, 3, 2 in a track label
 constexpr std::size_t kSampleRateOffset = 68;  // u32
 constexpr std::size_t kBitRateOffset = 72;     // u32, bits per second
 constexpr std::size_t kTextOffset = 192;       // four text fields
-constexpr std::size_t kTextFieldSize = 80;
+constexpr std::size_t kTextFieldSize = kLabelTextFieldSize;
 constexpr std::size_t kTextFieldCount = 4;
 constexpr std::size_t kBitmapOffset = 512;  // two runs of W bytes
 constexpr std::size_t kBitmapArea = 2 * kLabelMaxWidth;
@@ -195,6 +195,24 @@ std::string encodePlaylistLabel(std::string_view name, const LabelBitmap& bitmap
 std::string playlistNameFromLabel(std::string_view record) {
   if (record.size() <= kTextOffset) return {};
   return getText(record.substr(0, kLabelRecordSize), kTextOffset, kLabelRecordSize - kTextOffset);
+}
+
+bool isLabelRecord(std::string_view bytes) {
+  if (bytes.size() != kLabelRecordSize) return false;
+  const auto at = [&bytes](std::size_t offset) {
+    return static_cast<unsigned char>(bytes[offset]);
+  };
+  for (const std::size_t zero : {0, 2, 3, 5, 7, 67}) {
+    if (at(zero) != 0) return false;
+  }
+  const bool track = at(kKindOffset) == 1;
+  if (!track && at(kKindOffset) != 0) return false;
+  if (at(kHeightOffset) != (track ? 16 : 0)) return false;
+  const unsigned char streamTag[] = {1, 3, 2};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (at(kStreamTagOffset + i) != (track ? streamTag[i] : 0)) return false;
+  }
+  return true;
 }
 
 LabelRecord decodeLabelRecord(std::string_view bytes) {

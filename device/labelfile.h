@@ -17,6 +17,8 @@ namespace device {
 
 inline constexpr std::size_t kLabelRecordSize = 1024;
 inline constexpr int kLabelMaxWidth = 255;
+// Bytes of each of the record's four text fields (a playlist's name is the first).
+inline constexpr std::size_t kLabelTextFieldSize = 80;
 
 // A rendered label: width columns, 16 rows; bit k of columns[x] is row k.
 struct LabelBitmap {
@@ -34,6 +36,10 @@ struct LabelBitmap {
 // The record of a track label / a playlist label for an already rendered bitmap.
 [[nodiscard]] std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap);
 [[nodiscard]] std::string encodePlaylistLabel(std::string_view name, const LabelBitmap& bitmap);
+
+// Whether the bytes are a label record: 1024 of them, with the fixed bytes of a
+// track label or of a playlist label where the layout puts them.
+[[nodiscard]] bool isLabelRecord(std::string_view bytes);
 
 // A playlist's name from the head of its label: bytes 192 up to the first zero
 // byte; a short record counts as padded with zeros.

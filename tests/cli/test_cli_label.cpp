@@ -91,22 +91,40 @@ TEST(CliLabel, ShowsATrackLabel) {
 }
 
 TEST(CliLabel, ShowsPlaylistLabels) {
-  struct Row {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "LIST001.inf", playlistRecord(1024));
+  const CliRun run = runCli({(dir / "LIST001.inf").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "kind: playlist\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "name: ABC\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "(empty bitmap)")) << run.out;
+}
+
+// Its bytes are not printed as fields: the user is told it is no label.
+TEST(CliLabel, RefusesWhatIsNoLabelRecord) {
+  testsupport::TempDir dir;
+  std::string trackLike = trackRecord();
+  trackLike[6] = 0;  // a track label's height gone
+  std::string textFile(1024, 'x');
+  const std::string mp3 = testsupport::readFile(
+      std::filesystem::path(std::getenv("TRACKDECK_SOURCE_DIR")) / "tests/fixtures/cbr128.mp3");
+  const struct {
     const char* name;
-    std::size_t size;
-    bool warns;
+    std::string bytes;
+  } rows[] = {
+      {"a cut label", playlistRecord(200)},
+      {"a label with more after it", playlistRecord(1500)},
+      {"a text of 1024 bytes", textFile},
+      {"a track label without its height", trackLike},
+      {"an MP3 file", mp3},
   };
-  const Row rows[] = {{"a whole record", 1024, false}, {"a 200-byte file", 200, true}};
-  for (const Row& row : rows) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testsupport::TempDir dir;
-    testsupport::writeFile(dir / "LIST001.inf", playlistRecord(row.size));
-    const CliRun run = runCli({(dir / "LIST001.inf").string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "kind: playlist\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "name: ABC\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "(empty bitmap)")) << run.out;
-    EXPECT_EQ(contains(run.err, "200 bytes"), row.warns) << run.err;
+    testsupport::writeFile(dir / "file", row.bytes);
+    const CliRun run = runCli({(dir / "file").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "is not a label record")) << run.err;
+    EXPECT_EQ(run.out, "");
   }
 }
 
