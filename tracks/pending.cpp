@@ -123,8 +123,13 @@ void appendListCandidates(const std::string& listName, const platform::DriveTabl
   for (const std::string& entry : listEntries(content)) {
     const std::string line = hostLine(entry);
     if (line.empty()) continue;  // names no file under either rule
-    if (line.front() == '/') {
+    if (entry.front() == '\\') {
       out.push_back(joinPath(driveFolder, line));
+      continue;
+    }
+    // Every player on this system writes host paths so; the file is the user's to name.
+    if (entry.front() == '/') {
+      out.push_back(fs::path(line).lexically_normal().string());
       continue;
     }
     std::string here = withDriveLetter(line, table);

@@ -36,8 +36,9 @@ bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNo
 [[nodiscard]] bool isM3uList(std::string_view name);
 
 // The dropped names in order, each M3U list replaced by the candidate paths of
-// its lines: a line starting with "\" or "/" is rooted at the folder of the
-// list's drive (or "/"); any other line gives two candidates, the line itself
+// its lines: a line starting with "\" is rooted at the folder of the list's
+// drive (or "/"), one starting with "/" is a host path as it stands; any other
+// line gives two candidates, the line itself
 // (against the current folder) and the line under the list's folder, the
 // second left out when both are the same existing file (same device and
 // inode, as for a list run from its own folder). Either
