@@ -162,13 +162,25 @@ device::LabelFont labelFont(const Words& w) {
   return font;
 }
 
+// The name in the label's code page, or nullopt (said why) when it cannot be stored as typed.
+std::optional<std::string> storableName(const std::string& typed) {
+  const playlists::PlaylistName name = ops::playlistNameFor(typed);
+  if (name.whole()) return name.stored;
+  std::fprintf(
+      stderr,
+      "trackdeck-cli: the playlist name cannot be stored as typed: %s (it would be \"%s\")\n",
+      name.problem().c_str(), platform::cp932ToUtf8(name.stored).c_str());
+  return std::nullopt;
+}
+
 int playlistNew(const Words& w) {
   if (w.words.size() != 3) return usageError("usage: playlist new [--init] DRIVE NAME");
-  const std::string name = platform::utf8ToCp932(w.words[2]);
-  if (name.empty()) return usageError("the playlist name is empty");
+  if (w.words[2].empty()) return usageError("the playlist name is empty");
+  const auto name = storableName(w.words[2]);
+  if (!name) return kFailed;
   auto s = openSession(w.words[1], w.init);
   if (!s) return kFailed;
-  if (const int status = report(ops::newPlaylist(*s, name, labelFont(w), w.init)); status != 0)
+  if (const int status = report(ops::newPlaylist(*s, *name, labelFont(w), w.init)); status != 0)
     return status;
   std::printf("%d\t%s\n", s->catalogue.count(),
               playlists::fileNameOf(s->catalogue.PlaylistPath[s->catalogue.count() - 1]).c_str());
@@ -177,14 +189,15 @@ int playlistNew(const Words& w) {
 
 int playlistRename(const Words& w) {
   if (w.words.size() != 4) return usageError("usage: playlist rename DRIVE N NAME");
-  const std::string name = platform::utf8ToCp932(w.words[3]);
-  if (name.empty()) return usageError("the playlist name is empty");
+  if (w.words[3].empty()) return usageError("the playlist name is empty");
+  const auto name = storableName(w.words[3]);
+  if (!name) return kFailed;
   auto s = openSession(w.words[1]);
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   s->catalogue.selected = *slot;
-  return report(ops::replacePlaylistName(*s, name, labelFont(w)));
+  return report(ops::replacePlaylistName(*s, *name, labelFont(w)));
 }
 
 int playlistRemove(const Words& w) {

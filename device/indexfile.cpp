@@ -178,9 +178,13 @@ std::string FindFreeFileName(const platform::Drive& drive, std::string_view fold
 }
 
 bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,
-                    std::string_view bytes) {
+                    std::string_view bytes, std::string* why) {
   const auto path = drive.resolve(devicePath);
-  return path && platform::writeFileAtomic(*path, bytes);
+  if (!path) {
+    if (why != nullptr) *why = "its folder is no plain folder on the drive";
+    return false;
+  }
+  return platform::writeFileAtomic(*path, bytes, why);
 }
 
 std::vector<std::string> readIndexFile(const platform::Drive& drive, std::string_view devicePath,

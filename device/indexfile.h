@@ -78,7 +78,7 @@ class FreeFileNames {
 // under a temporary name and renames it over the old one. False, and the old
 // file as it was, on failure.
 [[nodiscard]] bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,
-                                  std::string_view bytes);
+                                  std::string_view bytes, std::string* why = nullptr);
 // Reads and decodes an index file; nullopt-like empty result when it does not open
 // (opened reports whether it did).
 [[nodiscard]] std::vector<std::string> readIndexFile(const platform::Drive& drive,

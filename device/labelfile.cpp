@@ -248,8 +248,11 @@ std::optional<std::string> renderTrackLabel(const SubItems& sub, std::string_vie
 }
 
 bool WriteLabelFile(const std::filesystem::path& path, std::string_view text, const SubItems& sub,
-                    std::string_view format, const LabelFont& font) {
-  if (!canRenderLabels()) return false;
+                    std::string_view format, const LabelFont& font, std::string* why) {
+  if (!canRenderLabels()) {
+    if (why != nullptr) *why = labelEngineProblem();
+    return false;
+  }
   std::string record;
   if (text.empty()) {
     std::optional<std::string> track = renderTrackLabel(sub, format, font);
@@ -259,7 +262,7 @@ bool WriteLabelFile(const std::filesystem::path& path, std::string_view text, co
     record = encodePlaylistLabel(text, renderLabel(text, font));
   }
   // Under a temporary name: a failed rename of a playlist must not cost it the old label.
-  return platform::writeFileAtomic(path, record);
+  return platform::writeFileAtomic(path, record, why);
 }
 
 }  // namespace device

@@ -74,6 +74,6 @@ struct LabelRecord {
 // on failure no partial file is left and a label already there stays as it was.
 [[nodiscard]] bool WriteLabelFile(const std::filesystem::path& path, std::string_view text,
                                   const SubItems& sub, std::string_view format,
-                                  const LabelFont& font);
+                                  const LabelFont& font, std::string* why = nullptr);
 
 }  // namespace device

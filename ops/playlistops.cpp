@@ -4,13 +4,24 @@
 #include "device/indexfile.h"
 #include "device/labelfont.h"
 #include "ops/writesession.h"
+#include "platform/codepage.h"
+#include "playlists/playlistname.h"
 #include "playlists/playlistview.h"
 
 namespace ops {
 
 namespace {
 
-constexpr char kNotWritten[] = "the drive refused the file (full, read-only or removed?)";
+// The system's own words for a refused write, after what was being written.
+std::string refused(const std::string& what, const std::string& why) {
+  return "the drive refused " + what + (why.empty() ? std::string() : " (" + why + ")");
+}
+
+std::string nameProblem(const std::string& name) {
+  playlists::PlaylistName fitted = playlists::fitPlaylistName(platform::cp932ToUtf8(name));
+  fitted.substituted = false;  // bytes already in the code page hold nothing it lacks
+  return "the playlist name cannot be stored: " + fitted.problem();
+}
 
 // The lock, with the root list as it was read: another program's change to
 // it would make the catalogue's slots name other playlists.
@@ -52,6 +63,10 @@ std::string pathFromRoot(const std::string& devicePath) {
 
 }  // namespace
 
+playlists::PlaylistName playlistNameFor(std::string_view utf8) {
+  return playlists::fitPlaylistName(utf8);
+}
+
 void selectPlaylist(Workspace& ws, int row) {
   playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive, ws.tags);
 }
@@ -61,7 +76,7 @@ PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device:
   std::string why;
   const auto lock = lockCatalogue(ws, init, why);
   if (!lock) return failed(why);
-  switch (playlists::newPlaylist(ws.catalogue, ws.drive, name, font)) {
+  switch (playlists::newPlaylist(ws.catalogue, ws.drive, name, font, &why)) {
     case playlists::NewResult::Created:
       break;
     case playlists::NewResult::Full:
@@ -71,8 +86,10 @@ PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device:
       return failed("no playlist number is free: LIST001.PL to LIST999.PL all exist");
     case playlists::NewResult::EmptyName:
       return failed("the playlist name is empty");
+    case playlists::NewResult::BadName:
+      return failed(nameProblem(name));
     case playlists::NewResult::WriteFailed:
-      return failed(kNotWritten);
+      return failed(refused("the new playlist", why));
   }
   ws.base.rootList = rootLines(ws.catalogue);
   ws.base.playlists[playlists::fileNameOf(
@@ -85,7 +102,9 @@ PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);
-  if (!playlists::replaceName(ws.catalogue, ws.drive, name, font)) return failed(kNotWritten);
+  if (!playlists::isStorableName(name)) return failed(nameProblem(name));
+  if (!playlists::replaceName(ws.catalogue, ws.drive, name, font, &why))
+    return failed(refused("the playlist's label", why));
   return {true, {}};
 }
 
@@ -98,7 +117,7 @@ PlaylistResult killPlaylist(Workspace& ws) {
   const std::string file =
       playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
   playlists::Catalogue next = ws.catalogue;
-  if (!playlists::killPlaylist(next, ws.drive)) return failed(kNotWritten);
+  if (!playlists::killPlaylist(next, ws.drive, &why)) return failed(refused("ROOT.PL", why));
   ws.catalogue = std::move(next);
   ws.base.rootList = rootLines(ws.catalogue);
   ws.base.playlists.erase(file);
@@ -111,7 +130,7 @@ PlaylistResult movePlaylist(Workspace& ws, bool up) {
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);
-  if (!playlists::WriteRootList(next, ws.drive)) return failed(kNotWritten);
+  if (!playlists::WriteRootList(next, ws.drive, &why)) return failed(refused("ROOT.PL", why));
   ws.catalogue = std::move(next);
   ws.base.rootList = rootLines(ws.catalogue);
   return {true, {}};
@@ -134,18 +153,18 @@ PlaylistResult writePlaylists(Workspace& ws) {
     if (now.names != known) return failed(kChanged);
     changed.push_back(slot);
   }
-  bool all = true;
+  std::string problems;
   for (int slot : changed) {
     if (!lock->check().empty()) return failed(kGone);
-    if (playlists::writePlaylistFile(ws.catalogue, slot, ws.drive)) {
-      ws.base.playlists[playlists::fileNameOf(
-          ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)])] =
-          ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
+    const std::string file =
+        playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
+    if (playlists::writePlaylistFile(ws.catalogue, slot, ws.drive, &why)) {
+      ws.base.playlists[file] = ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
     } else {
-      all = false;
+      problems += (problems.empty() ? "" : "; ") + refused(file, why);
     }
   }
-  return all ? PlaylistResult{true, {}} : failed(kNotWritten);
+  return problems.empty() ? PlaylistResult{true, {}} : failed(problems);
 }
 
 bool dropOnView(Workspace& ws, bool fromTrackList) {

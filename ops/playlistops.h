@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ops/workspace.h"
+#include "playlists/playlistname.h"
 
 namespace device {
 struct LabelFont;
@@ -15,6 +17,10 @@ struct PlaylistResult {
   bool ok = false;
   std::string error;  // why nothing (or not everything) was written; plain English
 };
+
+// The name the user typed (UTF-8) as a playlist's label would store it:
+// whether the code page and the label's field hold it whole.
+[[nodiscard]] playlists::PlaylistName playlistNameFor(std::string_view utf8);
 
 // Selecting a catalogue row: the view goes back into its slot and shows the
 // row's playlist. Nothing is written.

@@ -10,6 +10,7 @@
 #include "device/labelfile.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
+#include "playlists/playlistname.h"
 
 namespace playlists {
 
@@ -129,24 +130,27 @@ void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
   }
 }
 
-bool WriteRootList(const Catalogue& cat, const platform::Drive& drive) {
+bool WriteRootList(const Catalogue& cat, const platform::Drive& drive, std::string* why) {
   std::vector<std::string> fileNames;
   fileNames.reserve(cat.names.size());
   for (int slot = 0; slot < cat.count(); ++slot)
     fileNames.push_back(fileNameOf(cat.PlaylistPath[slot]));
-  return device::writeIndexFile(drive, device::kRootListPath, device::encodeRootList(fileNames));
+  return device::writeIndexFile(drive, device::kRootListPath, device::encodeRootList(fileNames),
+                                why);
 }
 
-bool writePlaylistFile(const Catalogue& cat, int slot, const platform::Drive& drive) {
+bool writePlaylistFile(const Catalogue& cat, int slot, const platform::Drive& drive,
+                       std::string* why) {
   if (slot < 0 || slot >= cat.count()) return false;
   const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
   return path && device::writeIndexFile(drive, *path,
-                                        device::encodePlaylistFile(cat.PlaylistEntries[slot]));
+                                        device::encodePlaylistFile(cat.PlaylistEntries[slot]), why);
 }
 
 NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::string& name,
-                      const device::LabelFont& font) {
+                      const device::LabelFont& font, std::string* why) {
   if (name.empty()) return NewResult::EmptyName;
+  if (!isStorableName(name)) return NewResult::BadName;
   if (cat.count() >= MaxPlaylists) return NewResult::Full;
   std::vector<std::string> listed;  // a listed playlist whose file has gone keeps its number
   for (int slot = 0; slot < cat.count(); ++slot)
@@ -162,14 +166,17 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
     path = playlistDevicePath(drive, fileName);
     host = drive.resolve(path);
     labelHost = drive.resolve(labelPathOf(path));
-    if (!host || !labelHost) return NewResult::WriteFailed;
+    if (!host || !labelHost) {
+      if (why != nullptr) *why = "the PLAYLIST folder is no plain folder on the drive";
+      return NewResult::WriteFailed;
+    }
     // Tracks may never have been written to this drive, so the folder may be missing.
     (void)platform::forceDirectories(host->parent_path());  // a failure shows in the write
     // The label first: a playlist file stopped short of the root list then
     // always has its name, and one without a label is known to be a stray.
-    if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font))
+    if (!device::WriteLabelFile(*labelHost, name, device::SubItems{}, {}, font, why))
       return NewResult::WriteFailed;
-    if (platform::createFileExclusive(*host, emptyPlaylistFile())) break;
+    if (platform::createFileExclusive(*host, emptyPlaylistFile(), why)) break;
     if (errno != EEXIST || attempt >= kNameAttempts) return NewResult::WriteFailed;
     listed.push_back(fileName);
   }
@@ -179,7 +186,7 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
   next.PlaylistPath[slot] = path;
   next.PlaylistEntries[slot].clear();
   next.names.push_back(name);
-  if (!WriteRootList(next, drive)) {
+  if (!WriteRootList(next, drive, why)) {
     // The old root list stands; take back the files it does not name.
     (void)platform::removeFile(*host);
     (void)platform::removeFile(*labelHost);
@@ -193,13 +200,14 @@ NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive, const std::s
 std::string emptyPlaylistFile() { return device::encodePlaylistFile({}); }
 
 bool replaceName(const Catalogue& cat, const platform::Drive& drive, const std::string& name,
-                 const device::LabelFont& font) {
-  if (name.empty() || cat.selected < 0 || cat.selected >= cat.count()) return false;
+                 const device::LabelFont& font, std::string* why) {
+  if (name.empty() || !isStorableName(name) || cat.selected < 0 || cat.selected >= cat.count())
+    return false;
   const auto host = drive.resolve(labelPathOf(cat.PlaylistPath[cat.selected]));
-  return host && device::WriteLabelFile(*host, name, device::SubItems{}, {}, font);
+  return host && device::WriteLabelFile(*host, name, device::SubItems{}, {}, font, why);
 }
 
-bool killPlaylist(Catalogue& cat, const platform::Drive& drive) {
+bool killPlaylist(Catalogue& cat, const platform::Drive& drive, std::string* why) {
   const int slot = cat.selected;
   if (slot < 0 || slot >= cat.count()) return false;
   const std::string path = cat.PlaylistPath[slot];
@@ -218,7 +226,7 @@ bool killPlaylist(Catalogue& cat, const platform::Drive& drive) {
   cat.selected = -1;
 
   // The root list goes first: the player must never find it naming a deleted file.
-  if (!WriteRootList(cat, drive)) return false;
+  if (!WriteRootList(cat, drive, why)) return false;
   removeDeviceFile(drive, path);
   removeDeviceFile(drive, labelPathOf(path));
   return true;

@@ -72,17 +72,20 @@ void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
 
 // Rewrites \ROOT.PL from the catalogue (temporary name, then rename); false,
 // and the old root list kept, when it cannot be written.
-[[nodiscard]] bool WriteRootList(const Catalogue& cat, const platform::Drive& drive);
+[[nodiscard]] bool WriteRootList(const Catalogue& cat, const platform::Drive& drive,
+                                 std::string* why = nullptr);
 
 // Rewrites the slot's playlist file from its entries (temporary name, then
 // rename); false when it cannot be written.
-[[nodiscard]] bool writePlaylistFile(const Catalogue& cat, int slot, const platform::Drive& drive);
+[[nodiscard]] bool writePlaylistFile(const Catalogue& cat, int slot, const platform::Drive& drive,
+                                     std::string* why = nullptr);
 
 enum class NewResult {
   Created,       // file "0\n", label, catalogue row, root list; the row is selected
   Full,          // 16 playlists already
   NoFreeNumber,  // LIST001.PL to LIST999.PL all taken
   EmptyName,
+  BadName,      // longer than the label's field, or with a line break
   WriteFailed,  // the drive refused a file: nothing is left behind, nothing changed
 };
 
@@ -92,21 +95,24 @@ enum class NewResult {
 // A new empty playlist named name at the end of the catalogue, under the
 // lowest free LISTnnn.PL, created only where no file is (a number taken
 // meanwhile moves on to the next). The new row is selected but not shown.
+// Why a write failed goes to *why (the system's words).
 [[nodiscard]] NewResult newPlaylist(Catalogue& cat, const platform::Drive& drive,
-                                    const std::string& name, const device::LabelFont& font);
+                                    const std::string& name, const device::LabelFont& font,
+                                    std::string* why = nullptr);
 
 // Rewrites the label of the selected playlist with the name; the playlist
 // file is not touched. The caller reloads and selects the row again. False
 // when nothing is selected, the name is empty or the label was not written.
 [[nodiscard]] bool replaceName(const Catalogue& cat, const platform::Drive& drive,
-                               const std::string& name, const device::LabelFont& font);
+                               const std::string& name, const device::LabelFont& font,
+                               std::string* why = nullptr);
 
 // Removes the selected playlist from the catalogue, writes the root list and
 // then deletes its file and label. If it was shown, nothing is shown any more
 // (the view keeps its rows until the next selection drops them). No row is
 // selected afterwards. False when nothing was selected or the root list was
 // not written (the catalogue has changed all the same).
-bool killPlaylist(Catalogue& cat, const platform::Drive& drive);
+bool killPlaylist(Catalogue& cat, const platform::Drive& drive, std::string* why = nullptr);
 
 // Moves the selected playlist one place up / down, selection included. True
 // when it moved: the caller then writes the root list.

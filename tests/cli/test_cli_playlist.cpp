@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -220,6 +223,13 @@ struct ErrorCase {
   const char* message;
 };
 
+// "曲" 41 times: 82 bytes in CP932.
+const std::string kKanji41 = [] {
+  std::string text;
+  for (int i = 0; i < 41; ++i) text += "\xe6\x9b\xb2";
+  return text;
+}();
+
 TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
   const std::vector<ErrorCase> cases = {
       {"a 17th playlist", 16, 16, {"playlist", "new", "DRIVE", "X"}, 1, "16 playlists"},
@@ -239,6 +249,32 @@ TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
       {"a missing name", 0, 0, {"playlist", "new", "DRIVE"}, 2, "usage"},
       {"an empty name", 0, 0, {"playlist", "new", "DRIVE", ""}, 2, "empty"},
       {"a number that is no number", 2, 2, {"playlist", "up", "DRIVE", "2x"}, 1, "no playlist 2x"},
+      // A name is stored whole or not at all: each says why.
+      {"a name with a line break",
+       0,
+       0,
+       {"playlist", "new", "DRIVE", "Road\nTrip"},
+       1,
+       "holds a line break"},
+      {"a name the code page lacks", 0, 0, {"playlist", "new", "DRIVE", "Caf\xc3\xa9"}, 1, "CP932"},
+      {"a name longer than the label holds",
+       0,
+       0,
+       {"playlist", "new", "DRIVE", std::string(81, 'x')},
+       1,
+       "longer than the 80 bytes"},
+      {"41 two-byte characters",
+       0,
+       0,
+       {"playlist", "new", "DRIVE", kKanji41},
+       1,
+       "longer than the 80 bytes"},
+      {"a new name with a line break",
+       1,
+       1,
+       {"playlist", "rename", "DRIVE", "1", "A\r\nB"},
+       1,
+       "line break"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +299,42 @@ TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
     EXPECT_EQ(player.get("ROOT.PL"), root);
     EXPECT_EQ(player.playlistsJson(), before);
     EXPECT_EQ(player.fileCount(), filesBefore);
+  }
+}
+
+// The longest names the label holds are stored as they were typed.
+TEST(CliPlaylist, NamesThatFillTheFieldAreStoredWhole) {
+  PlayerFolder player;
+  const std::string kanji40 = kKanji41.substr(3);
+  for (const std::string& name : {std::string(80, 'x'), kanji40}) {
+    const Result r = player.run({"playlist", "new", player.drive(), name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(player.playlistsJson().find(name), std::string::npos) << player.playlistsJson();
+  }
+}
+
+// A drive that refuses a write is named with the system's reason, not a guess.
+TEST(CliPlaylist, RefusedWritesSayTheSystemsReason) {
+  PlayerFolder player;
+  player.put("ROOT.PL", "1,1\n\\LIST001.PL\n");
+  player.put("PLAYLIST/LIST001.PL", "0\n");
+  const fs::path root = player.drive();
+  const fs::path kept = root.parent_path() / "kept";
+  fs::rename(root, kept);
+  fs::create_directories(root);
+  testsupport::Tmpfs mount(root, "size=256k");
+  if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
+  fs::copy(kept, root, fs::copy_options::recursive);
+  // Whatever room is left is taken.
+  testsupport::writeFile(root / "filler", std::string(512 * 1024, 'f'));
+  const std::string noSpace = std::strerror(ENOSPC);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"playlist", "new", player.drive(), "X"},
+        std::vector<std::string>{"playlist", "add", player.drive(), "1", "TRACK001.MP3"}}) {
+    SCOPED_TRACE(args[1]);
+    const Result r = player.run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(noSpace), std::string::npos) << r.err;
   }
 }
 
