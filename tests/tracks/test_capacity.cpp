@@ -44,6 +44,7 @@ TEST(Capacity, FiguresAndFit) {
       {"one byte over", 100'000'000, 60'000'000, {60'000'001}, 100'000'001, false},
       {"70 MB pending", 100'000'000, 60'000'000, {70'000'000}, 110'000'000, false},
       {"no drive", -1, -1, {1000}, 1000, false},
+      {"a drive that reports no blocks", 0, 0, {1000}, 1000, true},
       {"drive beyond 32 bits",
        64'000'000'000,
        10'000'000'000,
