@@ -51,6 +51,14 @@ ssize_t readSome(int fd, char* buffer, std::size_t size) {
   return n;
 }
 
+// Mode 0644 whatever the umask. A file system that keeps no modes (FAT through
+// FUSE answers ENOSYS) or a file not ours is fine as it is.
+bool makePlain(int fd, std::string* why) {
+  if (::fchmod(fd, kPlainMode) == 0) return true;
+  if (errno == EPERM || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) return true;
+  return fail(why, "chmod");
+}
+
 // The folder's entry for a new or renamed file reaches the medium only with
 // the folder's own flush.
 bool syncFolder(const fs::path& folder) {
@@ -121,7 +129,7 @@ std::optional<std::string> writeTemporaryBeside(const fs::path& path, std::strin
     fail(why, "create temporary");
     return std::nullopt;
   }
-  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  bool ok = makePlain(out.get(), why);
   ok = ok && (writeAll(out.get(), bytes) || fail(why, "write"));
   ok = ok && (!flush || ::fsync(out.get()) == 0 || fail(why, "fsync"));
   ok = ok && (out.close() || fail(why, "close"));
@@ -194,7 +202,7 @@ bool copyFile(const fs::path& src, const fs::path& dst, const CopyProgress& prog
       ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPlainMode));
   if (!out.valid()) return fail(why, "create target");
   // A read-only source must still give a plain writable copy, whatever the umask.
-  bool ok = ::fchmod(out.get(), kPlainMode) == 0 || errno == EPERM;
+  bool ok = makePlain(out.get(), why);
   ok = ok && copyContents(in.get(), out.get(), progress, why, flush);
   if (ok && !out.close()) ok = fail(why, "close target");
   if (ok) {
