@@ -1,9 +1,15 @@
 // Writing pending tracks and the track index, and what a failed write leaves.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,27 @@ using trackstest::PlayerDrive;
 using trackstest::row;
 
 tracks::WriteOptions options() { return tracks::WriteOptions{"%1 - %4", device::LabelFont{}}; }
+
+// A limit on the size of any file this process writes: the kernel then fails
+// the write that passes it (EFBIG), as a full drive would, with no mount needed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    const rlimit limit{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int);
+};
 
 std::vector<std::string> folderNames(const fs::path& folder) {
   std::vector<std::string> names;
@@ -215,6 +242,63 @@ TEST(WriteTracks, ReadOnlyDriveWritesNothingAndSaysSo) {
   EXPECT_EQ(folderNames(d.root() / "MUSIC"), (std::vector<std::string>{"TRACK001.MP3"}));
   EXPECT_NE(report.message().find("a.mp3"), std::string::npos) << report.message();
   EXPECT_NE(report.message().find("ead-only"), std::string::npos) << report.message();
+}
+
+// The copy, the label and the index each failing on their own, anywhere the
+// tests run: nothing half-written is left, and the message names the failure.
+TEST(WriteTracks, EachFailingStepLeavesNoPartialFile) {
+  struct Case {
+    const char* what;
+    rlim_t limit;         // on every file written; 0 for none
+    bool indexIsAFolder;  // a folder stands where H2.PL is replaced
+    std::vector<std::string> music, info;
+    const char* index;
+    const char* inMessage;
+  };
+  const std::string tooLarge = std::strerror(EFBIG);
+  const Case cases[] = {
+      {"a copy that fails",
+       64 * 1024,
+       false,
+       {"TRACK001.MP3"},
+       {"TRACK001.MP3"},
+       "1\nTRACK001.MP3\n",
+       "the copy failed"},
+      {"labels that fail", 800, false, {}, {}, "0\n", "its label file could not be written"},
+      {"an index that fails",
+       0,
+       true,
+       {"TRACK001.MP3", "TRACK002.MP3"},
+       {"TRACK001.MP3", "TRACK002.MP3"},
+       nullptr,
+       "H2.PL could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerDrive d;
+    d.put("H2.PL", "0\n");
+    tracks::Rows rows{row(d.source("small.mp3", std::string(500, 's')), true),
+                      row(d.source("big.mp3", std::string(200'000, 'b')), true)};
+    if (c.indexIsAFolder) {
+      fs::remove(d.root() / "H2.PL");
+      fs::create_directories(d.root() / "H2.PL" / "in the way");
+    }
+    tracks::WriteReport report;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.limit != 0) limit.emplace(c.limit);
+      report = tracks::writePendingTracks(rows, d.drive(), options());
+    }
+    EXPECT_EQ(folderNames(d.root() / "MUSIC"), c.music) << "no temporary or partial copy";
+    EXPECT_EQ(folderNames(d.root() / "INFO"), c.info) << "no temporary or partial label";
+    if (c.index != nullptr) {
+      EXPECT_EQ(d.read("H2.PL"), c.index);
+    }
+    EXPECT_NE(report.message().find(c.inMessage), std::string::npos) << report.message();
+    if (c.limit != 0) {
+      EXPECT_NE(report.message().find(tooLarge), std::string::npos) << report.message();
+    }
+  }
 }
 
 }  // namespace
