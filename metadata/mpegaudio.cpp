@@ -22,6 +22,9 @@ constexpr std::size_t kSearchReserve = 1728;
 constexpr std::int64_t kTailScanStart = 3450;
 constexpr std::size_t kEncoderTagSize = 8;
 
+// The ID3v1 block and the stream's last block come from one read of a file's tail.
+static_assert(TID3v1::kBlockSize + TMPEGaudio::kBlockSize <= FileSource::kTailBytes);
+
 // Frame-size factor: bytes per frame per bit/s of rate, x 1000 in the formula.
 std::int64_t sizeFactor(const FrameData& frame) {
   const bool layerI = frame.LayerIndex == kLayerI;
