@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
@@ -21,6 +22,9 @@ constexpr std::size_t kSearchReserve = 1728;
 // The tail scan starts this far into the tail block and moves backwards.
 constexpr std::int64_t kTailScanStart = 3450;
 constexpr std::size_t kEncoderTagSize = 8;
+
+// The ID3v1 block and the stream's last block come from one read of a file's tail.
+static_assert(TID3v1::kBlockSize + TMPEGaudio::kBlockSize <= FileSource::kTailBytes);
 
 // Frame-size factor: bytes per frame per bit/s of rate, x 1000 in the formula.
 std::int64_t sizeFactor(const FrameData& frame) {
@@ -45,6 +49,12 @@ std::uint16_t sampleRate(const FrameData& frame) {
 std::string_view prefix4(std::string_view text) { return text.substr(0, 4); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The last byte c in block[from, to); nullptr when there is none.
+const char* lastOf(std::string_view block, std::size_t from, std::size_t to, char c) {
+  if (to <= from) return nullptr;
+  return static_cast<const char*>(::memrchr(block.data() + from, c, to - from));
+}
 
 }  // namespace
 
@@ -140,9 +150,15 @@ std::size_t TMPEGaudio::VbrHeaderDistance(const FrameData& frame) {
 }
 
 FrameData TMPEGaudio::SearchFirstFrame(std::string_view block, VBRData& vbr) {
-  std::string padded(block.substr(0, kBlockSize));
-  padded.resize(kBlockSize, '\0');
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(padded.data());
+  // A short block reads as zero-filled; a whole one is searched where it lies.
+  std::string padded;
+  if (block.size() < kBlockSize) {
+    padded.assign(block);
+    padded.resize(kBlockSize, '\0');
+    block = padded;
+  }
+  block = block.substr(0, kBlockSize);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
   vbr = VBRData{};
   FrameData found;
   for (std::size_t p = 0; p + kSearchReserve < kBlockSize; ++p) {
@@ -157,7 +173,7 @@ FrameData TMPEGaudio::SearchFirstFrame(std::string_view block, VBRData& vbr) {
     frame.Length = static_cast<std::uint16_t>(length);
     frame.ZeroTail =
         std::all_of(bytes + p + 4, bytes + p + 10, [](std::uint8_t b) { return b == 0; });
-    vbr = LocateVbrHeader(padded, p + VbrHeaderDistance(frame));
+    vbr = LocateVbrHeader(block, p + VbrHeaderDistance(frame));
     found = frame;
     break;
   }
@@ -185,13 +201,23 @@ VBRData TMPEGaudio::LocateVbrHeader(std::string_view block, std::size_t at) {
   return vbr;
 }
 
+// Backwards from the scan's start, from one byte that could start a
+// signature to the next: most of the block holds neither first letter.
 std::string TMPEGaudio::SearchTailEncoderTag(std::string_view block, std::int64_t limit) {
   const ByteView view(block);
   limit = std::min(limit, kTailScanStart);
-  for (std::int64_t i = 0; i <= limit; ++i) {
-    const auto at = static_cast<std::size_t>(kTailScanStart - i);
-    if (view.matches(at, "LAME")) return std::string(view.sub(at, kEncoderTagSize));
-    if (view.matches(at, "GOGO")) return "GOGO";
+  if (limit < 0) return {};
+  const auto lowest = static_cast<std::size_t>(kTailScanStart - limit);
+  const std::size_t end = std::min<std::size_t>(kTailScanStart + 1, block.size());
+  const char* lame = lastOf(block, lowest, end, 'L');
+  const char* gogo = lastOf(block, lowest, end, 'G');
+  while (lame != nullptr || gogo != nullptr) {
+    const bool isLame = gogo == nullptr || (lame != nullptr && lame > gogo);
+    const char*& candidate = isLame ? lame : gogo;
+    const auto at = static_cast<std::size_t>(candidate - block.data());
+    if (isLame && view.matches(at, "LAME")) return std::string(view.sub(at, kEncoderTagSize));
+    if (!isLame && view.matches(at, "GOGO")) return "GOGO";
+    candidate = lastOf(block, lowest, at, isLame ? 'L' : 'G');
   }
   return {};
 }

@@ -3,7 +3,7 @@
 
 #include "ops/parallelread.h"
 #include "ops/writesession.h"
-#include "platform/fileops.h"
+#include "platform/drivefolder.h"
 #include "playlists/playlistview.h"
 #include "tracks/trackinfo.h"
 
@@ -11,15 +11,11 @@ namespace ops {
 
 namespace {
 
-tracks::TrackRow storedRow(const platform::Drive& drive, const std::string& name,
+tracks::TrackRow storedRow(const platform::DriveFolder& music, const std::string& name,
                            const LoadOptions& options) {
   tracks::TrackRow row;
   row.caption = name;
-  if (options.summaries && platform::isPlainName(name)) {
-    const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
-    // Only a regular file: a fifo or device node on the drive would block the reader.
-    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path, options.tags);
-  }
+  if (options.summaries) tracks::ReadTrackInfo(row.sub, music, name, options.tags);
   row.sub[device::kStatus] = device::kStoredMarker;
   return row;
 }
@@ -62,10 +58,12 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
   ws.base.trackIndex = index.names;
   const int count = static_cast<int>(index.names.size());
   ws.tracks.resize(index.names.size());
+  // Listed once: the tracks and every playlist's entries are found in it.
+  const platform::DriveFolder music(drive, "\\MUSIC");
   // Rows keep the index's order whatever order the reads finish in.
   const bool finished = forEachInParallel(
       index.names.size(),
-      [&](std::size_t i) { ws.tracks[i] = storedRow(drive, index.names[i], options); },
+      [&](std::size_t i) { ws.tracks[i] = storedRow(music, index.names[i], options); },
       options.progress);
   if (!finished) {
     Workspace cancelled;
@@ -76,7 +74,7 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
   if (root.exists && !root.readable && ws.unreadable.empty())
     ws.unreadable = unreadableIndexMessage("ROOT.PL", root);
   ws.base.rootList = root.names;
-  playlists::loadCatalogue(ws.catalogue, drive, root.names, &ws.base.playlists);
+  playlists::loadCatalogue(ws.catalogue, drive, root.names, &ws.base.playlists, music);
   if (options.progress) (void)options.progress(count, count);
   return ws;
 }

@@ -70,6 +70,13 @@ std::size_t utf8SequenceLength(std::string_view s) {
   return length;
 }
 
+// Plain ASCII reads the same in both directions and in every offered code
+// page: no converter needed (opening one costs more than most texts).
+bool isAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Runs the whole input through the converter; skip(rest) says how many bytes
 // one "?" stands for where the converter refuses.
 template <typename Skip>
@@ -93,11 +100,13 @@ std::string convert(const char* to, const char* from, std::string_view in, Skip 
 }  // namespace
 
 std::string cp932ToUtf8(std::string_view cp932) {
+  if (isAscii(cp932)) return std::string(cp932);
   // Skip only the refused byte: a stray lead byte must not swallow the line feed after it.
   return convert(kUtf8, kCp932, cp932, [](std::string_view) { return std::size_t{1}; });
 }
 
 std::string utf8ToCp932(std::string_view utf8) {
+  if (isAscii(utf8)) return std::string(utf8);
   return convert(kCp932, kUtf8, utf8, utf8SequenceLength);
 }
 
@@ -115,11 +124,7 @@ bool isTagCodePage(std::string_view id, std::string* canonical) {
 }
 
 std::string toUtf8(std::string_view bytes, std::string_view codePage) {
-  // Plain ASCII reads the same in every offered code page: no converter needed.
-  if (std::all_of(bytes.begin(), bytes.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::string(bytes);
-  }
+  if (isAscii(bytes)) return std::string(bytes);
   const std::string from(codePage);
   return convert(kUtf8, from.c_str(), bytes, [](std::string_view) { return std::size_t{1}; });
 }

@@ -75,16 +75,15 @@ bool isSymlink(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The host name of one device path component; empty when it may name no file.
-std::string hostName(std::string_view component) {
+}  // namespace
+
+std::string hostNameOf(std::string_view component) {
   std::string name;
   if (isPlainName(component)) name = cp932ToUtf8(component);
   // Conversion cannot make a separator, but the host is the last word on it.
   if (name.find('/') != std::string::npos || name == "." || name == "..") name.clear();
   return name;
 }
-
-}  // namespace
 
 bool isPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -119,7 +118,7 @@ std::optional<std::filesystem::path> Drive::resolve(std::string_view devicePath)
   fs::path host = root_;
   bool exists = true;  // below a missing component nothing exists either
   for (const std::string_view component : splitComponents(devicePath)) {
-    const std::string name = hostName(component);
+    const std::string name = hostNameOf(component);
     if (name.empty()) return std::nullopt;
     std::optional<std::string> found;
     if (exists) found = findEntry(host, name);

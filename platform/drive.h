@@ -14,6 +14,10 @@ class DriveTable;
 // "/", NUL or ":", not "." or "..". Only such names may name a file.
 [[nodiscard]] bool isPlainName(std::string_view name);
 
+// The host (UTF-8) name of one component of a device path: its CP932 bytes
+// converted; empty when it is no plain name or converts to no file name.
+[[nodiscard]] std::string hostNameOf(std::string_view component);
+
 class Drive {
  public:
   Drive() = default;  // no drive: nothing resolves

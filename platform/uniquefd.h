@@ -27,6 +27,8 @@ class UniqueFd {
 
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] bool valid() const { return fd_ >= 0; }
+  // Gives the descriptor up to a new owner (fdopendir, for one).
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
 
   // Closes now and reports whether the close itself succeeded: on some file
   // systems a failed write only shows here.

@@ -9,6 +9,7 @@
 #include "device/indexfile.h"
 #include "device/labelfile.h"
 #include "platform/drive.h"
+#include "platform/drivefolder.h"
 #include "platform/fileops.h"
 #include "playlists/playlistname.h"
 
@@ -63,6 +64,23 @@ void swapSlots(Catalogue& cat, int a, int b) {
     cat.ShownPlaylist = a;
 }
 
+// LoadPlaylist with \MUSIC\ listed by the caller, once for the whole load.
+void loadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
+                  const platform::DriveFolder& music, std::vector<std::string>* raw) {
+  if (slot < 0 || slot >= MaxPlaylists) return;
+  const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
+  if (!path) return;
+  bool opened = false;
+  const auto lines = device::readIndexFile(drive, *path, device::IndexKind::Playlist, &opened);
+  if (!opened) return;
+  if (raw != nullptr) *raw = lines;
+  auto& entries = cat.PlaylistEntries[slot];
+  entries.clear();
+  for (const std::string& entry : lines) {
+    if (music.hasFile(entry)) entries.push_back(entry);
+  }
+}
+
 }  // namespace
 
 std::string labelPathOf(std::string_view playlistPath) {
@@ -93,11 +111,12 @@ std::optional<std::filesystem::path> trackFileOf(const platform::Drive& drive,
 void loadCatalogue(Catalogue& cat, const platform::Drive& drive) {
   loadCatalogue(cat, drive,
                 device::readIndexFile(drive, device::kRootListPath, device::IndexKind::RootList),
-                nullptr);
+                nullptr, platform::DriveFolder(drive, "\\MUSIC"));
 }
 
 void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
-                   const std::vector<std::string>& lines, PlaylistFiles* files) {
+                   const std::vector<std::string>& lines, PlaylistFiles* files,
+                   const platform::DriveFolder& music) {
   // Entries of another drive or an earlier load must never reach this drive's files.
   cat = Catalogue{};
   for (const std::string& line : lines) {
@@ -108,7 +127,7 @@ void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
     if (!platform::isPlainName(fileName)) continue;
     const int slot = cat.count();
     cat.PlaylistPath[slot] = playlistDevicePath(drive, fileName);
-    LoadPlaylist(cat, slot, drive, files != nullptr ? &(*files)[fileName] : nullptr);
+    loadPlaylist(cat, slot, drive, music, files != nullptr ? &(*files)[fileName] : nullptr);
     // Without its label the playlist still needs a row, or rows and slots part ways.
     cat.names.push_back(readLabelName(drive, cat.PlaylistPath[slot]).value_or(fileName));
   }
@@ -116,18 +135,7 @@ void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
 
 void LoadPlaylist(Catalogue& cat, int slot, const platform::Drive& drive,
                   std::vector<std::string>* raw) {
-  if (slot < 0 || slot >= MaxPlaylists) return;
-  const auto path = pathFromRoot(drive, cat.PlaylistPath[slot]);
-  if (!path) return;
-  bool opened = false;
-  const auto lines = device::readIndexFile(drive, *path, device::IndexKind::Playlist, &opened);
-  if (!opened) return;
-  if (raw != nullptr) *raw = lines;
-  auto& entries = cat.PlaylistEntries[slot];
-  entries.clear();
-  for (const std::string& entry : lines) {
-    if (trackFileOf(drive, entry)) entries.push_back(entry);
-  }
+  loadPlaylist(cat, slot, drive, platform::DriveFolder(drive, "\\MUSIC"), raw);
 }
 
 bool WriteRootList(const Catalogue& cat, const platform::Drive& drive, std::string* why) {

@@ -11,7 +11,8 @@
 
 namespace platform {
 class Drive;
-}
+class DriveFolder;
+}  // namespace platform
 namespace device {
 struct LabelFont;
 }
@@ -54,8 +55,10 @@ using PlaylistFiles = std::map<std::string, std::vector<std::string>>;
 
 // Rebuilds the catalogue from the root list's lines (as read from \ROOT.PL),
 // the playlist files and their labels; the files' own entries go to *files.
+// music is the drive's \MUSIC\ as the caller listed it for the same load.
 void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
-                   const std::vector<std::string>& rootLines, PlaylistFiles* files);
+                   const std::vector<std::string>& rootLines, PlaylistFiles* files,
+                   const platform::DriveFolder& music);
 
 // Rebuilds the catalogue from \ROOT.PL, the playlist files and their labels.
 // Every slot is emptied first. A line that is not "\" and a plain name takes

@@ -3,13 +3,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "metadata/bytesource.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/mpegaudio.h"
 #include "platform/codepage.h"
+#include "platform/drivefolder.h"
 #include "platform/fileops.h"
 
 namespace tracks {
@@ -18,12 +21,9 @@ namespace {
 
 using device::SubItems;
 
-// The name without folder and without the text from its last "." on.
-std::string nameWithoutExtension(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
+// The file name without the text from its last "." on.
+std::string nameWithoutExtension(std::string_view fileName) {
+  return std::string(fileName.substr(0, fileName.rfind('.')));
 }
 
 void applyStream(SubItems& sub, const metadata::TMPEGaudio& audio, std::int64_t entrySize) {
@@ -66,20 +66,10 @@ void applyTags(SubItems& sub, const metadata::TID3v1& v1, const metadata::TID3v2
   applyTag(sub, v2, options.unicode, true);
 }
 
-}  // namespace
-
-void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path,
-                   const metadata::TagOptions& options) {
-  static_cast<void>(ReadTrackInfoFound(sub, path, options));  // only the sub-items are wanted here
-}
-
-AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
-                              const metadata::TagOptions& options) {
-  if (!platform::fileExists(path)) return AudioFound::NoFile;
-  // One open serves the analysis and both tags: this runs for every stored
-  // track at each reload.
-  metadata::FileSource src(path);
-  if (!src.isOpen()) return AudioFound::Unreadable;
+// The summary of a file already open; fileName is its host name, which gives
+// the title when the tags give none.
+AudioFound summarise(SubItems& sub, metadata::ByteSource& src, std::string_view fileName,
+                     const metadata::TagOptions& options) {
   metadata::TMPEGaudio audio;
   const bool analysed = audio.ReadFromSource(src, options);
   // A frame found before a later read failed (a stream shorter than a block) still counts.
@@ -88,7 +78,7 @@ AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
                                                         : AudioFound::NoFrame;
   if (!analysed) return found;
   applyStream(sub, audio, src.size());
-  const std::string name = nameWithoutExtension(path);
+  const std::string name = nameWithoutExtension(fileName);
   sub[device::kTitle] = platform::utf8ToCp932(name);
   // A byte of the host name that is no UTF-8 shows as "?", as in the bytes.
   sub.unicode[device::kTitle] = options.unicode ? platform::toUtf8(name, "UTF-8") : std::string();
@@ -105,6 +95,32 @@ AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
   static_cast<void>(v2.ReadFromSource(src, options));
   applyTags(sub, v1, v2, options);
   return found;
+}
+
+}  // namespace
+
+void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path,
+                   const metadata::TagOptions& options) {
+  static_cast<void>(ReadTrackInfoFound(sub, path, options));  // only the sub-items are wanted here
+}
+
+AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
+                              const metadata::TagOptions& options) {
+  if (!platform::fileExists(path)) return AudioFound::NoFile;
+  // One open serves the analysis and both tags: this runs for every stored
+  // track at each reload.
+  metadata::FileSource src(path);
+  if (!src.isOpen()) return AudioFound::Unreadable;
+  return summarise(sub, src, path.filename().string(), options);
+}
+
+void ReadTrackInfo(SubItems& sub, const platform::DriveFolder& folder, std::string_view name,
+                   const metadata::TagOptions& options) {
+  std::optional<platform::FolderFile> file = folder.openFile(name);
+  if (!file) return;
+  metadata::FileSource src(std::move(file->fd), file->size);
+  static_cast<void>(
+      summarise(sub, src, file->name, options));  // only the sub-items are wanted here
 }
 
 }  // namespace tracks

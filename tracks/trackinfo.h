@@ -2,9 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "device/subitems.h"
 #include "metadata/tagoptions.h"
+
+namespace platform {
+class DriveFolder;
+}
 
 namespace tracks {
 
@@ -14,6 +19,11 @@ namespace tracks {
 // their spellings, and an empty ID3v2 text leaves the ID3v1 one in place.
 void ReadTrackInfo(device::SubItems& sub, const std::filesystem::path& path,
                    const metadata::TagOptions& options = {});
+
+// ReadTrackInfo of the file a name read from the drive names in the folder
+// (\MUSIC\), found as the drive finds it; only a regular file is read.
+void ReadTrackInfo(device::SubItems& sub, const platform::DriveFolder& folder,
+                   std::string_view name, const metadata::TagOptions& options = {});
 
 enum class AudioFound {
   NoFile,      // no regular file at the path

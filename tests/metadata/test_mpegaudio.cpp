@@ -275,6 +275,11 @@ TEST(MpegAudio, TailSignatures) {
       {"LAME nearer the end", {{500, "GOGO"}, {100, "LAME3.90"}}, "LAME3.90", 3, "LAME 3.90"},
       {"at the scan's far end", {{8 + 5 * 417, "LAME3.90"}}, "LAME3.90", 3, "LAME 3.90"},
       {"one byte beyond it", {{9 + 5 * 417, "LAME3.90"}}, "", 4, "Blade"},
+      {"behind first letters that start neither",
+       {{600, "LAME3.90"}, {400, "GOGX"}, {300, "LAMX"}, {200, "GXGO LL GG"}},
+       "LAME3.90",
+       3,
+       "LAME 3.90"},
       {"nothing", {}, "", 4, "Blade"},
   };
   for (const Row& row : rows) {

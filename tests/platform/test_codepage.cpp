@@ -13,6 +13,12 @@ struct Row {
   std::string cp932;
 };
 
+std::string everyAsciiByte() {
+  std::string bytes;
+  for (int c = 0; c < 0x80; ++c) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
 // Characters that round-trip, including those where CP932 and Shift-JIS differ.
 const Row kRoundTrips[] = {
     {"ascii", "Track 01 - Intro", "Track 01 - Intro"},
@@ -26,6 +32,11 @@ const Row kRoundTrips[] = {
     {"NEC circled digit", "\xE2\x91\xA0", "\x87\x40"},          // ①
     {"backslash stays backslash", "\\MUSIC", "\\MUSIC"},
     {"tilde stays tilde", "~", "~"},
+    {"every ASCII byte", everyAsciiByte(), everyAsciiByte()},
+    // Text with a character beyond ASCII goes through the converter: ASCII must
+    // come out of it as it comes out of plain ASCII text.
+    {"every ASCII byte and a kana", everyAsciiByte() + "\xE3\x81\x82",
+     everyAsciiByte() + "\x82\xA0"},
 };
 
 TEST(Codepage, RoundTrips) {

@@ -127,6 +127,8 @@ TEST(LoadPlaylist, KeepsEntriesOfExistingTracksOnly) {
       {"a last line without line feed is kept", "1\nTRACK002.MP3", {"TRACK002.MP3"}},
       {"the same track twice", "2\nTRACK001.MP3\nTRACK001.MP3\n", {"TRACK001.MP3", "TRACK001.MP3"}},
       {"a folder is no track", "1\nTRACK003.MP3\n", {}},
+      {"a link is no track", "1\nTRACK004.MP3\n", {}},
+      {"a track in another case", "1\nTRACK005.MP3\n", {"TRACK005.MP3"}},
       {"names that are not plain",
        "5\n..\\INFO\\TRACK001.MP3\n../INFO/TRACK001.MP3\n"
        "sub\\TRACK001.MP3\n..\n\n",
@@ -138,6 +140,9 @@ TEST(LoadPlaylist, KeepsEntriesOfExistingTracksOnly) {
     player.addTrack("TRACK001.MP3");
     player.addTrack("TRACK002.MP3");
     fs::create_directories(player.root() / "MUSIC" / "TRACK003.MP3");
+    fs::create_symlink(player.root() / "MUSIC" / "TRACK001.MP3",
+                       player.root() / "MUSIC" / "TRACK004.MP3");
+    player.put("MUSIC/track005.mp3", "written elsewhere");
     // Files a careless join would find.
     player.put("INFO/TRACK001.MP3", "label");
     player.put("MUSIC/sub/TRACK001.MP3", "nested");
