@@ -274,7 +274,7 @@ class DriveCheck {
       if (!seen.insert(folded(name)).second || hasLabel(name)) continue;
       device::SubItems sub;
       if (const auto track = playlists::trackFileOf(drive_, name))
-        tracks::ReadTrackInfo(sub, *track);
+        tracks::ReadTrackInfo(sub, *track, {}, name);
       jobs_.push_back(
           {name, sub, add(Kind::MissingLabel, kInfo + name, "the label of an indexed track")});
     }

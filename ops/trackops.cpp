@@ -36,7 +36,7 @@ tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& 
   row.caption = name;
   if (platform::isPlainName(name)) {
     const auto path = drive.resolve(std::string("\\MUSIC\\") + name);
-    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path, tags);
+    if (path && platform::fileExists(*path)) tracks::ReadTrackInfo(row.sub, *path, tags, name);
   }
   row.sub[device::kStatus] = device::kStoredMarker;
   return row;

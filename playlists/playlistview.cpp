@@ -28,7 +28,7 @@ tracks::Rows showPlaylist(const Catalogue& cat, int slot, const platform::Drive&
     tracks::TrackRow row;
     row.caption = entry;
     row.sub[device::kStatus] = device::kPendingMarker;
-    tracks::ReadTrackInfo(row.sub, *host, tags);
+    tracks::ReadTrackInfo(row.sub, *host, tags, entry);
     tracks::appendRow(view, std::move(row));
   }
   return view;

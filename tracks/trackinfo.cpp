@@ -12,6 +12,7 @@
 #include "metadata/id3v2.h"
 #include "metadata/mpegaudio.h"
 #include "platform/codepage.h"
+#include "platform/drive.h"
 #include "platform/drivefolder.h"
 #include "platform/fileops.h"
 
@@ -100,8 +101,15 @@ AudioFound summarise(SubItems& sub, metadata::ByteSource& src, std::string_view 
 }  // namespace
 
 void ReadTrackInfo(SubItems& sub, const std::filesystem::path& path,
-                   const metadata::TagOptions& options) {
-  static_cast<void>(ReadTrackInfoFound(sub, path, options));  // only the sub-items are wanted here
+                   const metadata::TagOptions& options, std::string_view storedName) {
+  if (storedName.empty()) {
+    static_cast<void>(ReadTrackInfoFound(sub, path, options));  // only the sub-items are wanted
+    return;
+  }
+  if (!platform::fileExists(path)) return;
+  metadata::FileSource src(path);
+  if (src.isOpen())
+    static_cast<void>(summarise(sub, src, platform::hostNameOf(storedName), options));
 }
 
 AudioFound ReadTrackInfoFound(SubItems& sub, const std::filesystem::path& path,
@@ -119,8 +127,9 @@ void ReadTrackInfo(SubItems& sub, const platform::DriveFolder& folder, std::stri
   std::optional<platform::FolderFile> file = folder.openFile(name);
   if (!file) return;
   metadata::FileSource src(std::move(file->fd), file->size);
-  static_cast<void>(
-      summarise(sub, src, file->name, options));  // only the sub-items are wanted here
+  // The title of an untagged track is its name as the index spells it, not as
+  // a mount that lowers the case shows the file.
+  static_cast<void>(summarise(sub, src, platform::hostNameOf(name), options));
 }
 
 }  // namespace tracks

@@ -17,11 +17,14 @@ namespace tracks {
 // sub-item 7. Leaves everything as it was when the file is missing or the
 // stream analysis cannot read it. With options.unicode the texts also get
 // their spellings, and an empty ID3v2 text leaves the ID3v1 one in place.
+// A stored track's name as the drive's lists spell it (CP932), when given,
+// stands for the file's name in the title.
 void ReadTrackInfo(device::SubItems& sub, const std::filesystem::path& path,
-                   const metadata::TagOptions& options = {});
+                   const metadata::TagOptions& options = {}, std::string_view storedName = {});
 
 // ReadTrackInfo of the file a name read from the drive names in the folder
-// (\MUSIC\), found as the drive finds it; only a regular file is read.
+// (\MUSIC\), found as the drive finds it; only a regular file is read. The
+// name, not the file's spelling on the drive, gives the title without tags.
 void ReadTrackInfo(device::SubItems& sub, const platform::DriveFolder& folder,
                    std::string_view name, const metadata::TagOptions& options = {});
 

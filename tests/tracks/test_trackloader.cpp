@@ -65,7 +65,7 @@ TEST(LoadTrackIndex, ColumnsComeFromTheTrackFileOnly) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].sub[device::kFileSize], std::to_string(20 * 417));
   EXPECT_EQ(rows[0].sub[device::kSampleRate], "44100");
-  EXPECT_EQ(rows[0].sub[device::kTitle], "track001") << "without tags, the name the drive holds";
+  EXPECT_EQ(rows[0].sub[device::kTitle], "TRACK001") << "without tags, the name in the index";
   for (int i = 0; i < 12; ++i) {
     if (i == device::kStatus) continue;
     EXPECT_EQ(rows[1].sub[i], "") << "missing track, sub-item " << i;
