@@ -135,6 +135,8 @@ std::optional<ops::Workspace> openSession(const std::string& driveArg, bool init
   if (!ws) {
     if (why == ops::kNoLayout) why += "; give --init to make it a player's drive";
     std::fprintf(stderr, "trackdeck-cli: %s\n", why.c_str());
+  } else if (const std::string notice = ops::loadNotice(*ws); !notice.empty()) {
+    std::fprintf(stderr, "trackdeck-cli: %s\n", notice.c_str());
   }
   return ws;
 }
@@ -310,6 +312,8 @@ int cli::runLs(const Args& args, const metadata::TagOptions& tags) {
     std::fputs(lsJson(ws.tracks, ws.catalogue).c_str(), stdout);
   else
     printLsText(ws.tracks, ws.catalogue);
+  if (const std::string notice = ops::loadNotice(ws); !notice.empty())
+    std::fprintf(stderr, "trackdeck-cli: %s\n", notice.c_str());
   if (ws.unreadable.empty()) return 0;
   std::fprintf(stderr, "trackdeck-cli: %s\n", ws.unreadable.c_str());
   return kFailed;

@@ -30,6 +30,17 @@ std::vector<std::string> storedNames(const tracks::Rows& rows) {
   return names;
 }
 
+std::string loadNotice(const Workspace& ws) {
+  const std::vector<std::string>& unshown = ws.catalogue.unshown;
+  if (unshown.empty()) return {};
+  std::string files;
+  for (const std::string& file : unshown) files += (files.empty() ? "" : ", ") + file;
+  const std::string most = std::to_string(playlists::MaxPlaylists);
+  return "ROOT.PL names " + std::to_string(ws.catalogue.count() + unshown.size()) +
+         " playlists; only the first " + most + " are loaded, and the next change to the " +
+         "playlists writes a root list without " + files + " (their files stay on the drive)";
+}
+
 bool hasUnwrittenChanges(const Workspace& ws) {
   if (!ws.loaded()) return false;
   for (const tracks::TrackRow& row : ws.tracks) {

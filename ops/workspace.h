@@ -46,6 +46,11 @@ struct Workspace {
   [[nodiscard]] bool loaded() const { return drive.valid(); }
 };
 
+// What the user should know of the drive as it was read, in plain words; empty
+// when nothing. Today: a root list naming more playlists than are loaded,
+// which the next change to the playlists cuts.
+[[nodiscard]] std::string loadNotice(const Workspace& ws);
+
 // done of count tracks summarised; false cancels (the workspace is then empty).
 using LoadProgress = std::function<bool(int done, int count)>;
 

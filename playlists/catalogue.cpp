@@ -120,11 +120,14 @@ void loadCatalogue(Catalogue& cat, const platform::Drive& drive,
   // Entries of another drive or an earlier load must never reach this drive's files.
   cat = Catalogue{};
   for (const std::string& line : lines) {
-    if (cat.count() == MaxPlaylists) break;
     if (line.empty() || line[0] != '\\') continue;
     const std::string fileName = line.substr(1);
     // The name is joined to \PLAYLIST\: only a plain name stays inside it.
     if (!platform::isPlainName(fileName)) continue;
+    if (cat.count() == MaxPlaylists) {
+      cat.unshown.push_back(fileName);
+      continue;
+    }
     const int slot = cat.count();
     cat.PlaylistPath[slot] = playlistDevicePath(drive, fileName);
     loadPlaylist(cat, slot, drive, music, files != nullptr ? &(*files)[fileName] : nullptr);

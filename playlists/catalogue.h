@@ -35,6 +35,9 @@ struct Catalogue {
   // A row was selected since the last load: the catalogue's UP, DOWN and Kill
   // are enabled and the playlist view accepts dropped rows.
   bool selectedSinceLoad = false;
+  // Playlist files the root list names past the 16th usable line: not loaded,
+  // and a root list written from the catalogue no longer names them.
+  std::vector<std::string> unshown;
 
   [[nodiscard]] int count() const { return static_cast<int>(names.size()); }
 };

@@ -338,4 +338,30 @@ TEST(CliPlaylist, RefusedWritesSayTheSystemsReason) {
   }
 }
 
+// Playlists past the 16th are not loaded, and a change to the playlists drops
+// them from the root list: the user hears of it before, not after.
+TEST(CliPlaylist, ALongRootListIsAnnounced) {
+  PlayerFolder player;
+  std::string root = "18,18\n";
+  for (int n = 1; n <= 18; ++n) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "LIST%03d", n);
+    player.put(std::string("PLAYLIST/") + stem + ".PL", "0\n");
+    root += std::string("\\") + stem + ".PL\n";
+  }
+  player.put("ROOT.PL", root);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ls", player.drive()},
+        std::vector<std::string>{"playlist", "up", player.drive(), "2"}}) {
+    SCOPED_TRACE(args[0]);
+    const Result r = player.run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("ROOT.PL names 18 playlists; only the first 16"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("LIST017.PL, LIST018.PL"), std::string::npos) << r.err;
+  }
+  const Result quiet = player.run({"ls", player.drive()});
+  EXPECT_EQ(quiet.err.find("ROOT.PL names"), std::string::npos) << "16 left after the change";
+}
+
 }  // namespace
