@@ -59,16 +59,6 @@ bool makePlain(int fd, std::string* why) {
   return fail(why, "chmod");
 }
 
-// The folder's entry for a new or renamed file reaches the medium only with
-// the folder's own flush.
-bool syncFolder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  // Some file systems (FUSE ones among them) cannot sync a folder; the data itself is synced.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) return false;
-  return true;
-}
-
 // The hidden and system attributes of a file on a FAT mount; false elsewhere.
 bool hasFatHiddenAttribute(const fs::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -286,6 +276,14 @@ bool isTemporaryName(std::string_view name) {
   constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
   if (name.size() < 1 + kMark.size() + kSuffix || name.front() != '.') return false;
   return name.substr(name.size() - kSuffix - kMark.size(), kMark.size()) == kMark;
+}
+
+bool syncFolder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  // Some file systems (FUSE ones among them) cannot sync a folder; the data itself is synced.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) return false;
+  return true;
 }
 
 bool syncFileSystem(const fs::path& path) {

@@ -85,6 +85,10 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 // mid-write (".NAME.tmp-XXXXXX").
 [[nodiscard]] bool isTemporaryName(std::string_view name);
 
+// Flushes the folder's entries: a file created or renamed in it keeps its name
+// after a power loss only then (its data needs its own flush).
+bool syncFolder(const fs::path& folder);
+
 // Flushes the whole file system that holds the path (one call for a batch of files).
 bool syncFileSystem(const fs::path& path);
 

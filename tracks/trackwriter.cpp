@@ -114,6 +114,11 @@ class RowWriter {
     return {};
   }
 
+  void flushNames() const {
+    (void)platform::syncFolder(folders_.music);  // a failure shows in the index write after
+    (void)platform::syncFolder(folders_.info);
+  }
+
   // Numbers are taken from one listing of the folder per batch, and labels
   // are matched against one listing of theirs: a lookup of a name not there
   // yet would list the folder for each track.
@@ -233,7 +238,9 @@ bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
       }
     }
     staged.clear();
-    (void)platform::syncFileSystem(drive.root());
+    // The names, not the whole file system: that would also wait for the
+    // copies the copier has made of the next batch meanwhile.
+    writer.flushNames();
   }
   if (guard) report.stopReason = guard();
   if (!report.stopReason.empty()) return false;
