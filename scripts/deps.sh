@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic
 )
 if [ "${1:-}" = "--ci" ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools)
 fi
 
 missing=()

@@ -25,6 +25,7 @@
 
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
+#include "tests/support/playermount.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -51,7 +52,6 @@ constexpr std::size_t kLabelBytes = 1024;
 class Fixture {
  public:
   Fixture() {
-    fs::create_directories(root());
     fs::create_directories(tmp_ / "config");
     fs::create_directories(tmp_ / "runtime");
     fs::permissions(tmp_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -67,9 +67,13 @@ class Fixture {
   testsupport::CliResult run(const std::vector<std::string>& args) const {
     return testsupport::runCli(args, tmp_.path());
   }
+  // The file system itself, checked with the drive pulled; always clean for a plain folder.
+  [[nodiscard]] testsupport::PlayerMount::Fsck fsck() { return drive_.fsck(); }
 
  private:
   testsupport::TempDir tmp_;
+  // Room for kManyTracks and an add beyond: some 50 MB.
+  testsupport::PlayerMount drive_{tmp_ / "player", 2 * testsupport::PlayerMount::kImageBytes};
 };
 
 // A trackdeck-cli the test may kill, with runCli's environment; output in scratch.
@@ -322,8 +326,13 @@ void expectNothingLost(const DriveState& before, const DriveState& now, const Co
 
 class Schedule {
  public:
-  Schedule(unsigned seed, const Fixture& f, const Sources& sources)
-      : rng_(seed), f_(f), sources_(sources) {}
+  // On a slow drive (fusefat makes a file in time growing with the folder) an
+  // add lasts longer the more the drive holds, so an add killed in its later
+  // part also raises what the next is expected to last: else, once rm has
+  // emptied the drive, every add would be killed before it ends and nothing
+  // else would run.
+  Schedule(unsigned seed, const Fixture& f, const Sources& sources, bool slowDrive)
+      : rng_(seed), f_(f), sources_(sources), slowDrive_(slowDrive) {}
 
   Command next(const DriveState& s) {
     const int pick = uniform(0, 9);
@@ -347,7 +356,8 @@ class Schedule {
   // index commit in the middle of it.
   milliseconds delay(const Command& c) {
     const int start = static_cast<int>(startup_.count());
-    if (c.kind == "add" && uniform(0, 1) == 1)
+    spread_ = c.kind == "add" && uniform(0, 1) == 1;
+    if (spread_)
       return milliseconds(
           uniform(start + 150, std::max(start + 300, static_cast<int>(lastAdd_.count()))));
     return milliseconds(uniform(0, start + 150));
@@ -356,7 +366,11 @@ class Schedule {
   void startsIn(milliseconds startup) { startup_ = startup; }
 
   void ended(const Command& c, const Ending& end) {
-    if (c.kind == "add" && !end.killed) lastAdd_ = end.after;
+    if (c.kind != "add") return;
+    if (!end.killed)
+      lastAdd_ = end.after;
+    else if (slowDrive_ && spread_)
+      lastAdd_ = lastAdd_ * 3 / 2;
   }
 
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -415,6 +429,8 @@ class Schedule {
   std::mt19937 rng_;
   const Fixture& f_;
   const Sources& sources_;
+  bool slowDrive_;
+  bool spread_ = false;  // the last delay was spread over a whole add
   int made_ = 0;
   milliseconds lastAdd_{1000};
   milliseconds startup_{0};
@@ -467,7 +483,7 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
   DriveState before = readDrive(f.root(), sources);
   ASSERT_FALSE(HasFailure());
 
-  Schedule schedule(seed, f, sources);
+  Schedule schedule(seed, f, sources, testsupport::PlayerMount::fatMode());
   schedule.startsIn(startupTime(f));
   std::map<std::string, std::pair<int, int>> tally;  // kind -> runs, kills
   int kills = 0;
@@ -492,6 +508,8 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
     if (end.killed) {
       ++kills;
       ++tally[c.kind].second;
+      const testsupport::PlayerMount::Fsck fsck = f.fsck();
+      EXPECT_TRUE(fsck.clean) << "the file system after the kill:\n" << fsck.output;
     } else {
       EXPECT_EQ(end.status, 0) << testsupport::readFile(f.scratch() / "stderr");
     }

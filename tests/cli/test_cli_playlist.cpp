@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
+#include "tests/support/playermount.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmpfs.h"
 
@@ -72,6 +74,7 @@ class PlayerFolder {
  private:
   testsupport::TempDir tmp_;
   fs::path root_ = tmp_ / "player";
+  testsupport::PlayerMount mount_{root_};
 };
 
 struct Step {
@@ -278,6 +281,9 @@ TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // fusefat makes a file in time growing with the square of the folder's
+    // entries: 999 playlist files would take it most of an hour.
+    if (testsupport::PlayerMount::fatMode() && c.playlistFiles > 100) continue;
     PlayerFolder player;
     std::string root = std::to_string(c.listed) + "," + std::to_string(c.listed) + "\n";
     for (int n = 1; n <= c.playlistFiles; ++n) {
@@ -313,28 +319,47 @@ TEST(CliPlaylist, NamesThatFillTheFieldAreStoredWhole) {
   }
 }
 
+// Writes to the file until the drive refuses; the system's reason, or empty when it never did.
+std::string fill(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  const std::string chunk(1 << 20, 'f');
+  std::string reason;
+  for (int written = 0; written < 1024 && reason.empty(); ++written) {
+    if (::write(fd, chunk.data(), chunk.size()) < 0) reason = std::strerror(errno);
+  }
+  ::close(fd);
+  return reason;
+}
+
 // A drive that refuses a write is named with the system's reason, not a guess.
 TEST(CliPlaylist, RefusedWritesSayTheSystemsReason) {
   PlayerFolder player;
   player.put("ROOT.PL", "1,1\n\\LIST001.PL\n");
   player.put("PLAYLIST/LIST001.PL", "0\n");
   const fs::path root = player.drive();
-  const fs::path kept = root.parent_path() / "kept";
-  fs::rename(root, kept);
-  fs::create_directories(root);
-  testsupport::Tmpfs mount(root, "size=256k");
-  if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
-  fs::copy(kept, root, fs::copy_options::recursive);
-  // Whatever room is left is taken.
-  testsupport::writeFile(root / "filler", std::string(512 * 1024, 'f'));
-  const std::string noSpace = std::strerror(ENOSPC);
+  // A plain folder shares the machine's disk: a small tmpfs takes its place. A FAT image is
+  // filled as it is.
+  std::optional<testsupport::Tmpfs> small;
+  if (!testsupport::PlayerMount::fatMode()) {
+    const fs::path kept = root.parent_path() / "kept";
+    fs::rename(root, kept);
+    fs::create_directories(root);
+    small.emplace(root, "size=256k");
+    if (!small->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small->why();
+    fs::copy(kept, root, fs::copy_options::recursive);
+  }
+  // Whatever room is left is taken. The reason differs between file systems
+  // (fusefat says EPERM where tmpfs says ENOSPC): it is what the writer was told.
+  const std::string reason = fill(root / "filler");
+  ASSERT_NE(reason, "") << "the drive took 1 GB without filling";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"playlist", "new", player.drive(), "X"},
         std::vector<std::string>{"playlist", "add", player.drive(), "1", "TRACK001.MP3"}}) {
     SCOPED_TRACE(args[1]);
     const Result r = player.run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(noSpace), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
+#include "tests/support/playermount.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmpfs.h"
 
@@ -30,7 +31,6 @@ using Result = testsupport::CliResult;
 class Fixture {
  public:
   Fixture() {
-    fs::create_directories(root());
     fs::create_directories(tmp_ / "pc");
     fs::create_directories(config() / "drives");
   }
@@ -61,6 +61,7 @@ class Fixture {
 
  private:
   testsupport::TempDir tmp_;
+  testsupport::PlayerMount drive_{tmp_ / "player"};
 };
 
 using testsupport::Tmpfs;
