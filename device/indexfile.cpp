@@ -150,7 +150,7 @@ std::string FindFreeFileName(const platform::Drive& drive, std::string_view fold
 
 FreeFileNames::FreeFileNames(const platform::Drive& drive, std::string_view folder,
                              std::string_view pattern, const std::vector<std::string>& alsoTaken)
-    : pattern_(pattern) {
+    : pattern_(pattern), next_(kFirstNumber) {
   if (!drive.valid()) return;
   // A folder that cannot be resolved (a link on the drive) takes no new file.
   const auto host = drive.resolve(std::string(1, drive.letter()) + std::string(folder));

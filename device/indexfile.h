@@ -59,7 +59,7 @@ class FreeFileNames {
   std::string pattern_;
   std::set<std::string> taken_;  // ASCII case folded
   bool usable_ = false;
-  int next_ = 1;
+  int next_;
 };
 
 // Lowest free name of the pattern in the folder (":\MUSIC\" or ":\PLAYLIST\"),
