@@ -35,6 +35,7 @@
 #include "app/cgauge.h"
 #include "app/drivecombobox.h"
 #include "app/fontpicker.h"
+#include "app/inputblock.h"
 #include "app/listview.h"
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
@@ -546,11 +547,14 @@ void TMainForm::RunWork(const QString& title, const std::function<void(TWorkProg
     }
   }
   QWidget* focus = focusWidget();
-  centralWidget()->setEnabled(false);
-  StatusBar1->showMessage(title + QStringLiteral("..."));
-  RunInBackground(this, title, work);
-  StatusBar1->clearMessage();
-  centralWidget()->setEnabled(true);
+  {
+    // Input is dropped rather than the controls disabled: a reload takes a blink, and a
+    // window greyed and restored around it would be painted twice over for nothing.
+    const TInputBlock block(this);
+    StatusBar1->showMessage(title + QStringLiteral("..."));
+    RunInBackground(this, title, work);
+    StatusBar1->clearMessage();
+  }
   for (QAction* action : disabled) action->setEnabled(true);
   if (focus != nullptr) focus->setFocus();
 }
