@@ -357,9 +357,10 @@ void TMainForm::SyncSelections() {
 
 void TMainForm::ShowLists() {
   const std::string filter = FilterEdit->text().toStdString();
-  ListView1->ShowRows(Rows1, true, [&filter](const tracks::TrackRow& row) {
-    return ops::matchesFilter(row, filter);
-  });
+  std::function<bool(const tracks::TrackRow&)> matches;
+  if (!filter.empty())
+    matches = [&filter](const tracks::TrackRow& row) { return ops::matchesFilter(row, filter); };
+  ListView1->ShowRows(Rows1, true, matches);
   ListView2->ShowRows(Rows2, false);
   ShowState();
 }
