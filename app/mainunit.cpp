@@ -349,8 +349,7 @@ void TMainForm::ReadSettings() {
   // folders the target of a write.
   if (first != '?') {
     SetDriveBoxDrive(first);
-    Reflesh1Click();
-    UpdateCapacityGauge();
+    Reflesh1Click();  // the gauge too
   }
   CurrentDrive1->setChecked(settings.currentDriveMode);
   DirectWrite1->setChecked(settings.directWriteMode);
@@ -499,7 +498,10 @@ void TMainForm::SelectFont1Click() {
 
 void TMainForm::UpdateCapacityGauge() {
   const platform::Drive& drive = Work.drive;
-  const platform::DiskSpace space = drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{};
+  ShowCapacity(drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{});
+}
+
+void TMainForm::ShowCapacity(const platform::DiskSpace& space) {
   FCapacity = tracks::computeCapacity(space, Rows1);
   WriteButton->setEnabled(FCapacity.fits());
   if (FCapacity.size == -1) {

@@ -197,6 +197,8 @@ class TMainForm : public QMainWindow {
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
+  // The gauge, the Write button and the status bar for the drive's space and the pending rows.
+  void ShowCapacity(const platform::DiskSpace& space);
   void ShowMessage(const QString& text, const QString& details = {});
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);

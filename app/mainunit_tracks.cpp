@@ -95,7 +95,9 @@ void TMainForm::Reload() {
   KillButton->setEnabled(false);
   const platform::Drive drive = DeviceDrive();
   const metadata::TagOptions tags = TagOptions();
+  const auto diskSpace = FEnv.diskSpace;
   ops::Workspace loaded;
+  platform::DiskSpace space;
   RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
     options.tags = tags;
@@ -103,6 +105,8 @@ void TMainForm::Reload() {
       return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
     };
     loaded = ops::loadWorkspace(drive, options);
+    // Here too: the first query after a FAT drive is mounted counts its free clusters.
+    if (loaded.drive.valid()) space = diskSpace(loaded.drive);
   });
   Work = std::move(loaded);
   FLoadedVolume.clear();
@@ -112,7 +116,7 @@ void TMainForm::Reload() {
   }
   ShowCatalogue();
   ShowLists();
-  UpdateCapacityGauge();
+  ShowCapacity(space);
   if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
 }
 
@@ -175,7 +179,14 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
-  const ops::AddReport report = ops::addFiles(Work, names, FEnv.driveTable(), TagOptions());
+  const platform::DriveTable table = FEnv.driveTable();
+  const metadata::TagOptions tags = TagOptions();
+  ops::AddReport report;
+  // The files are read off the window's thread, into a copy as a write is.
+  ops::Workspace work = Work;
+  RunWork(QStringLiteral("Reading the files"),
+          [&](TWorkProgress&) { report = ops::addFiles(work, names, table, tags); });
+  Work = std::move(work);
   QString problem = QString::fromStdString(report.message());
   if (report.added > 0 && DirectWrite1->isChecked()) {
     UpdateCapacityGauge();
