@@ -204,7 +204,6 @@ void TMainForm::BuildControls() {
       "TListView:focus, QListWidget:focus { border: 1px solid palette(highlight); }"));
   ListView1->setFocus();
 
-  FontDialog1 = new TFontPicker(this);
   DropDst1 = new TDropDst(this);
   DropDst1->SetTarget(htControl);
   DropDst1->SetControl(GroupBox1);
@@ -490,6 +489,8 @@ void TMainForm::DirectWrite1Click() {
 void TMainForm::ListSelect1Click() { SelectGroupBox->setVisible(ListSelect1->isChecked()); }
 
 void TMainForm::SelectFont1Click() {
+  // Made when first asked for: its list of faces loads every font installed.
+  if (FontDialog1 == nullptr) FontDialog1 = new TFontPicker(this);
   FontDialog1->SetMinSize(8);
   FontDialog1->SetMaxSize(14);
   FontDialog1->SetFont(FLabelFont);

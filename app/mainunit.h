@@ -152,7 +152,7 @@ class TMainForm : public QMainWindow {
   QPushButton* WritePlaylistButton;
   QLabel* ListNameLabel;
   QLineEdit* ListNameEdit;
-  TFontPicker* FontDialog1;
+  TFontPicker* FontDialog1 = nullptr;  // made when first used
   TDropDst* DropDst1;
 
   QMenu* Mode1;
