@@ -497,13 +497,18 @@ void TMainForm::SelectFont1Click() {
   if (FontDialog1->Execute()) FLabelFont = FontDialog1->Font();
 }
 
-void TMainForm::UpdateCapacityGauge() {
-  const platform::Drive& drive = Work.drive;
-  ShowCapacity(drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{});
+void TMainForm::UpdateCapacityGauge() { ShowCapacity(MeasureCapacity(FEnv.diskSpace, Work)); }
+
+tracks::Capacity TMainForm::MeasureCapacity(
+    const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+    const ops::Workspace& work) {
+  const platform::DiskSpace space =
+      work.drive.valid() ? diskSpace(work.drive) : platform::DiskSpace{};
+  return tracks::computeCapacity(space, work.tracks);
 }
 
-void TMainForm::ShowCapacity(const platform::DiskSpace& space) {
-  FCapacity = tracks::computeCapacity(space, Rows1);
+void TMainForm::ShowCapacity(const tracks::Capacity& capacity) {
+  FCapacity = capacity;
   WriteButton->setEnabled(FCapacity.fits());
   if (FCapacity.size == -1) {
     CGauge1->SetMaxValue(100);

@@ -197,8 +197,13 @@ class TMainForm : public QMainWindow {
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
-  // The gauge, the Write button and the status bar for the drive's space and the pending rows.
-  void ShowCapacity(const platform::DiskSpace& space);
+  // The drive's space and the sizes of the pending rows' files: both ask the disk, so
+  // the work off the window's thread measures them where it can. Any thread.
+  static tracks::Capacity MeasureCapacity(
+      const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+      const ops::Workspace& work);
+  // The gauge, the Write button and the status bar for a measured capacity.
+  void ShowCapacity(const tracks::Capacity& capacity);
   void ShowMessage(const QString& text, const QString& details = {});
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);

@@ -97,7 +97,7 @@ void TMainForm::Reload() {
   const metadata::TagOptions tags = TagOptions();
   const auto diskSpace = FEnv.diskSpace;
   ops::Workspace loaded;
-  platform::DiskSpace space;
+  tracks::Capacity capacity;
   RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
     options.tags = tags;
@@ -106,7 +106,7 @@ void TMainForm::Reload() {
     };
     loaded = ops::loadWorkspace(drive, options);
     // Here too: the first query after a FAT drive is mounted counts its free clusters.
-    if (loaded.drive.valid()) space = diskSpace(loaded.drive);
+    capacity = MeasureCapacity(diskSpace, loaded);
   });
   Work = std::move(loaded);
   FLoadedVolume.clear();
@@ -116,7 +116,7 @@ void TMainForm::Reload() {
   }
   ShowCatalogue();
   ShowLists();
-  ShowCapacity(space);
+  ShowCapacity(capacity);
   if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
 }
 
@@ -181,15 +181,19 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
   const platform::DriveTable table = FEnv.driveTable();
   const metadata::TagOptions tags = TagOptions();
+  const auto diskSpace = FEnv.diskSpace;
   ops::AddReport report;
-  // The files are read off the window's thread, into a copy as a write is.
+  tracks::Capacity capacity;
+  // The files are read, and then sized, off the window's thread, into a copy as a write is.
   ops::Workspace work = Work;
-  RunWork(QStringLiteral("Reading the files"),
-          [&](TWorkProgress&) { report = ops::addFiles(work, names, table, tags); });
+  RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
+    report = ops::addFiles(work, names, table, tags);
+    capacity = MeasureCapacity(diskSpace, work);
+  });
   Work = std::move(work);
+  ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
   if (report.added > 0 && DirectWrite1->isChecked()) {
-    UpdateCapacityGauge();
     // Decided in bytes: the gauge's figures are only a picture of them.
     if (FCapacity.size >= 0 && FCapacity.total >= FCapacity.size) {
       Rows1 = before;
@@ -198,8 +202,8 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
     } else {
       WriteButtonClick();
     }
+    UpdateCapacityGauge();
   }
-  UpdateCapacityGauge();
   ShowLists();
   if (!problem.isEmpty()) ShowMessage(problem);
 }
