@@ -1,12 +1,16 @@
-// Long work off the window's thread: the worker reports through atomics, the window polls them.
+// Long work off the window's thread: the window polls the worker's progress and wakes when it ends.
 #include "app/backgroundwork.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
-#include <memory>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +18,21 @@ namespace {
 
 constexpr int kPollMs = 30;
 constexpr int kShowAfterMs = 400;
+// How much nicer the work is than the window; the most a thread may be is 19.
+constexpr int kNicer = 10;
+constexpr int kNicest = 19;
+
+// Lowers the calling thread's priority, and so that of the threads it starts
+// (a pool of readers inherits it): with the disk's pages cached the work is all
+// CPU, and on a small machine the window would wait for a core between frames.
+// Best effort: where it fails the work runs at the window's priority.
+void yieldToTheWindow() {
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return;
+  (void)::setpriority(PRIO_PROCESS, self, std::min(now + kNicer, kNicest));  // best effort
+}
 
 class SharedProgress : public TWorkProgress {
  public:
@@ -47,7 +66,6 @@ class SharedProgress : public TWorkProgress {
 void RunInBackground(QWidget* owner, const QString& title,
                      const std::function<void(TWorkProgress&)>& work) {
   SharedProgress progress;
-  std::atomic<bool> finished{false};
   QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, owner);
   dialog.setWindowTitle(title);
   dialog.setWindowModality(Qt::WindowModal);
@@ -56,17 +74,16 @@ void RunInBackground(QWidget* owner, const QString& title,
   dialog.setAutoClose(false);
   QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
 
-  std::thread worker([&] {
-    work(progress);
-    finished = true;
-  });
   QEventLoop loop;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    progress.ShowIn(dialog);
-    if (finished) loop.quit();
+  std::thread worker([&] {
+    yieldToTheWindow();
+    work(progress);
+    // The window goes on at once, not at its next poll; posted before exec() it still counts.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { progress.ShowIn(dialog); });
   timer.start(kPollMs);
-  if (!finished) loop.exec();
+  loop.exec();
   worker.join();
 }

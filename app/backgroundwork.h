@@ -17,6 +17,7 @@ class TWorkProgress {
 
 // Runs work on another thread while the window keeps painting and a modal
 // progress dialog (shown after a short delay) offers Cancel; returns when the
-// work has finished. The work must not touch widgets.
+// work has finished. The work must not touch widgets. It runs at a lower
+// priority than the window, and so do the threads it starts.
 void RunInBackground(QWidget* owner, const QString& title,
                      const std::function<void(TWorkProgress&)>& work);

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -36,43 +37,104 @@ void TListView::SetColumnWidths(const QString& widths) {
   }
 }
 
+namespace {
+
+// What a sub-item shows: its own spelling, else its CP932 bytes (device::shownText,
+// straight into a QString).
+QString subItemText(const device::SubItems& sub, std::size_t item) {
+  const std::string& spelled = sub.unicode[item];
+  return !spelled.empty() ? QString::fromStdString(spelled) : fromCp932(sub[item]);
+}
+
+// Sets a text where it differs; true when it did.
+bool updateText(QTreeWidgetItem* item, int column, const QString& text) {
+  if (item->text(column) == text) return false;
+  item->setText(column, text);
+  return true;
+}
+
+// A row's texts into an item; true when any of them changed.
+bool fill(QTreeWidgetItem* item, const tracks::TrackRow& row, bool hostPath, int columns) {
+  bool changed = false;
+  if (hostPath) {
+    const QString path = QString::fromStdString(row.caption);
+    changed |= updateText(item, 0, QFileInfo(path).fileName());
+    if (item->toolTip(0) != path) item->setToolTip(0, path);
+  } else {
+    changed |= updateText(item, 0, fromCp932(row.caption));
+    if (!item->toolTip(0).isEmpty()) item->setToolTip(0, QString());
+  }
+  for (int c = 1; c < columns; ++c)
+    changed |= updateText(item, c, subItemText(row.sub, static_cast<std::size_t>(c - 1)));
+  return changed;
+}
+
+}  // namespace
+
 void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPaths,
                          const std::function<bool(const tracks::TrackRow&)>& filter) {
   const QSignalBlocker block(this);
   const int scroll = verticalScrollBar()->value();
-  clear();
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(rows.size()));
+  const int count = static_cast<int>(rows.size());
   const int columns = columnCount();
-  for (const tracks::TrackRow& row : rows) {
-    auto* item = new QTreeWidgetItem;
-    const bool hostPath = pendingCaptionsAreHostPaths && row.pending();
-    if (hostPath) {
-      const QString path = QString::fromStdString(row.caption);
-      item->setText(0, QFileInfo(path).fileName());
-      item->setToolTip(0, path);
-    } else {
-      item->setText(0, fromCp932(row.caption));
+  const auto hostPath = [pendingCaptionsAreHostPaths](const tracks::TrackRow& row) {
+    return pendingCaptionsAreHostPaths && row.pending();
+  };
+  // Many rows fewer: one reset costs less than a removal each.
+  if (count < topLevelItemCount() / 2) clear();
+  while (topLevelItemCount() > count) delete takeTopLevelItem(topLevelItemCount() - 1);
+  // The items there are reused: a reload of what is shown changes no text, and a
+  // write only a few; the view is repainted once, if at all, instead of once per text.
+  const int kept = topLevelItemCount();
+  bool changed = false;
+  {
+    const QSignalBlocker quiet(model());
+    for (int i = 0; i < kept; ++i) {
+      const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
+      changed |= fill(topLevelItem(i), row, hostPath(row), columns);
     }
-    // Texts show in their full spelling where a Unicode read kept one.
-    for (int c = 1; c < columns; ++c)
-      item->setText(
-          c, QString::fromStdString(device::shownText(row.sub, static_cast<std::size_t>(c - 1))));
-    items.append(item);
   }
-  addTopLevelItems(items);
-  QTreeWidgetItem* current = nullptr;
-  for (qsizetype i = 0; i < items.size(); ++i) {
+  if (changed) viewport()->update();
+  QList<QTreeWidgetItem*> added;
+  added.reserve(count - kept);
+  for (int i = kept; i < count; ++i) {
+    const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
+    auto* item = new QTreeWidgetItem;
+    fill(item, row, hostPath(row), columns);
+    added.append(item);
+  }
+  addTopLevelItems(added);
+
+  // Hidden rows and the selection in one pass, the selection as ranges given at once.
+  QItemSelection selection;
+  int current = -1;
+  int first = -1;  // of the run of selected rows being collected
+  const auto closeRun = [&](int end) {
+    if (first < 0) return;
+    selection.select(model()->index(first, 0), model()->index(end - 1, 0));
+    first = -1;
+  };
+  for (int i = 0; i < count; ++i) {
     const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
     const bool shown = !filter || filter(row);
-    items[i]->setHidden(!shown);
-    items[i]->setSelected(shown && row.selected);
-    if (shown && row.selected && current == nullptr) current = items[i];
+    if (isRowHidden(i, QModelIndex()) == shown) setRowHidden(i, QModelIndex(), !shown);
+    if (shown && row.selected) {
+      if (first < 0) first = i;
+      if (current < 0) current = i;
+    } else {
+      closeRun(i);
+    }
   }
-  if (current != nullptr) {
-    setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    scrollToItem(current);
+  closeRun(count);
+  selectionModel()->select(selection,
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (current >= 0) {
+    const QModelIndex at = model()->index(current, 0);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    scrollTo(at);
   } else {
+    // As on a list filled afresh: the keyboard starts again from the top.
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     verticalScrollBar()->setValue(scroll);
   }
 }

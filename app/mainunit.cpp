@@ -35,6 +35,7 @@
 #include "app/cgauge.h"
 #include "app/drivecombobox.h"
 #include "app/fontpicker.h"
+#include "app/inputblock.h"
 #include "app/listview.h"
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
@@ -203,7 +204,6 @@ void TMainForm::BuildControls() {
       "TListView:focus, QListWidget:focus { border: 1px solid palette(highlight); }"));
   ListView1->setFocus();
 
-  FontDialog1 = new TFontPicker(this);
   DropDst1 = new TDropDst(this);
   DropDst1->SetTarget(htControl);
   DropDst1->SetControl(GroupBox1);
@@ -348,8 +348,7 @@ void TMainForm::ReadSettings() {
   // folders the target of a write.
   if (first != '?') {
     SetDriveBoxDrive(first);
-    Reflesh1Click();
-    UpdateCapacityGauge();
+    Reflesh1Click();  // the gauge too
   }
   CurrentDrive1->setChecked(settings.currentDriveMode);
   DirectWrite1->setChecked(settings.directWriteMode);
@@ -490,16 +489,26 @@ void TMainForm::DirectWrite1Click() {
 void TMainForm::ListSelect1Click() { SelectGroupBox->setVisible(ListSelect1->isChecked()); }
 
 void TMainForm::SelectFont1Click() {
+  // Made when first asked for: its list of faces loads every font installed.
+  if (FontDialog1 == nullptr) FontDialog1 = new TFontPicker(this);
   FontDialog1->SetMinSize(8);
   FontDialog1->SetMaxSize(14);
   FontDialog1->SetFont(FLabelFont);
   if (FontDialog1->Execute()) FLabelFont = FontDialog1->Font();
 }
 
-void TMainForm::UpdateCapacityGauge() {
-  const platform::Drive& drive = Work.drive;
-  const platform::DiskSpace space = drive.valid() ? FEnv.diskSpace(drive) : platform::DiskSpace{};
-  FCapacity = tracks::computeCapacity(space, Rows1);
+void TMainForm::UpdateCapacityGauge() { ShowCapacity(MeasureCapacity(FEnv.diskSpace, Work)); }
+
+tracks::Capacity TMainForm::MeasureCapacity(
+    const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+    const ops::Workspace& work) {
+  const platform::DiskSpace space =
+      work.drive.valid() ? diskSpace(work.drive) : platform::DiskSpace{};
+  return tracks::computeCapacity(space, work.tracks);
+}
+
+void TMainForm::ShowCapacity(const tracks::Capacity& capacity) {
+  FCapacity = capacity;
   WriteButton->setEnabled(FCapacity.fits());
   if (FCapacity.size == -1) {
     CGauge1->SetMaxValue(100);
@@ -546,11 +555,14 @@ void TMainForm::RunWork(const QString& title, const std::function<void(TWorkProg
     }
   }
   QWidget* focus = focusWidget();
-  centralWidget()->setEnabled(false);
-  StatusBar1->showMessage(title + QStringLiteral("..."));
-  RunInBackground(this, title, work);
-  StatusBar1->clearMessage();
-  centralWidget()->setEnabled(true);
+  {
+    // Input is dropped rather than the controls disabled: a reload takes a blink, and a
+    // window greyed and restored around it would be painted twice over for nothing.
+    const TInputBlock block(this);
+    StatusBar1->showMessage(title + QStringLiteral("..."));
+    RunInBackground(this, title, work);
+    StatusBar1->clearMessage();
+  }
   for (QAction* action : disabled) action->setEnabled(true);
   if (focus != nullptr) focus->setFocus();
 }

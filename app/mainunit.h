@@ -152,7 +152,7 @@ class TMainForm : public QMainWindow {
   QPushButton* WritePlaylistButton;
   QLabel* ListNameLabel;
   QLineEdit* ListNameEdit;
-  TFontPicker* FontDialog1;
+  TFontPicker* FontDialog1 = nullptr;  // made when first used
   TDropDst* DropDst1;
 
   QMenu* Mode1;
@@ -197,6 +197,13 @@ class TMainForm : public QMainWindow {
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
+  // The drive's space and the sizes of the pending rows' files: both ask the disk, so
+  // the work off the window's thread measures them where it can. Any thread.
+  static tracks::Capacity MeasureCapacity(
+      const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+      const ops::Workspace& work);
+  // The gauge, the Write button and the status bar for a measured capacity.
+  void ShowCapacity(const tracks::Capacity& capacity);
   void ShowMessage(const QString& text, const QString& details = {});
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);

@@ -95,7 +95,9 @@ void TMainForm::Reload() {
   KillButton->setEnabled(false);
   const platform::Drive drive = DeviceDrive();
   const metadata::TagOptions tags = TagOptions();
+  const auto diskSpace = FEnv.diskSpace;
   ops::Workspace loaded;
+  tracks::Capacity capacity;
   RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
     options.tags = tags;
@@ -103,6 +105,8 @@ void TMainForm::Reload() {
       return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
     };
     loaded = ops::loadWorkspace(drive, options);
+    // Here too: the first query after a FAT drive is mounted counts its free clusters.
+    capacity = MeasureCapacity(diskSpace, loaded);
   });
   Work = std::move(loaded);
   FLoadedVolume.clear();
@@ -112,7 +116,7 @@ void TMainForm::Reload() {
   }
   ShowCatalogue();
   ShowLists();
-  UpdateCapacityGauge();
+  ShowCapacity(capacity);
   if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
 }
 
@@ -175,10 +179,21 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
-  const ops::AddReport report = ops::addFiles(Work, names, FEnv.driveTable(), TagOptions());
+  const platform::DriveTable table = FEnv.driveTable();
+  const metadata::TagOptions tags = TagOptions();
+  const auto diskSpace = FEnv.diskSpace;
+  ops::AddReport report;
+  tracks::Capacity capacity;
+  // The files are read, and then sized, off the window's thread, into a copy as a write is.
+  ops::Workspace work = Work;
+  RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
+    report = ops::addFiles(work, names, table, tags);
+    capacity = MeasureCapacity(diskSpace, work);
+  });
+  Work = std::move(work);
+  ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
   if (report.added > 0 && DirectWrite1->isChecked()) {
-    UpdateCapacityGauge();
     // Decided in bytes: the gauge's figures are only a picture of them.
     if (FCapacity.size >= 0 && FCapacity.total >= FCapacity.size) {
       Rows1 = before;
@@ -187,8 +202,8 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
     } else {
       WriteButtonClick();
     }
+    UpdateCapacityGauge();
   }
-  UpdateCapacityGauge();
   ShowLists();
   if (!problem.isEmpty()) ShowMessage(problem);
 }
@@ -357,9 +372,10 @@ void TMainForm::SyncSelections() {
 
 void TMainForm::ShowLists() {
   const std::string filter = FilterEdit->text().toStdString();
-  ListView1->ShowRows(Rows1, true, [&filter](const tracks::TrackRow& row) {
-    return ops::matchesFilter(row, filter);
-  });
+  std::function<bool(const tracks::TrackRow&)> matches;
+  if (!filter.empty())
+    matches = [&filter](const tracks::TrackRow& row) { return ops::matchesFilter(row, filter); };
+  ListView1->ShowRows(Rows1, true, matches);
   ListView2->ShowRows(Rows2, false);
   ShowState();
 }

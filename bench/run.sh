@@ -19,7 +19,10 @@
 # the drive holds, then times warm reloads (ls, the floor, TagLib), cold reloads
 # (ls, the floor serially and with --jobs threads), the start on an empty player,
 # and the write of --add-files tracks (add --init, cp + sync, a copy with fsync per
-# file), and prints each speed goal as a ratio of medians of that run.
+# file), and prints each speed goal as a ratio of medians of that run. Then the
+# window, offscreen (bench_window): its start to the rows painted, F5 on the warm
+# drive, and the longest stall of its event loop during those and the write of
+# --add-files tracks, in a second table with their goals (set for --full).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -37,7 +40,7 @@ while [ $# -gt 0 ]; do
     --tmp) PARENT=$2; shift ;;
     --keep) KEEP=1 ;;
     --no-install) INSTALL=0 ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -68,9 +71,9 @@ generator=()
 cmake -S . -B "$B" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTRACKDECK_TESTS=OFF \
   -DTRACKDECK_BENCH=ON >/dev/null
 cmake --build "$B" -j"$(nproc)" --target trackdeck-cli bench_floor bench_evict bench_copy \
-  bench_taglib bench_reload >/dev/null
+  bench_taglib bench_reload bench_window >/dev/null
 CLI=$B/cli/trackdeck-cli FLOOR=$B/bench/bench_floor EVICT=$B/bench/bench_evict
-COPY=$B/bench/bench_copy TAGLIB=$B/bench/bench_taglib
+COPY=$B/bench/bench_copy TAGLIB=$B/bench/bench_taglib WINDOW=$B/bench/bench_window
 
 mkdir -p "$PARENT"
 W=$(mktemp -d "$PARENT/trackdeck-bench.XXXXXX")
@@ -139,8 +142,14 @@ hyperfine --style basic --min-runs "$RUNS" --warmup 1 --export-json "$W/hyperfin
   -n "cp + sync" -p "$fresh_music" "xargs -d '\n' -a $qL cp -t $qT/MUSIC && sync" \
   -n "copy + fsync each" -p "$fresh_music" "xargs -d '\n' -a $qL $(q "$COPY") $qT/MUSIC" >&2
 
+# The window's goals are for a warm drive; the cold runs above evicted it.
+say "timing the window (bench_window: $RUNS starts, $RUNS reloads, a write of $ADD files)"
+find "$D" -type f -exec cat {} + > /dev/null
+"$WINDOW" "$D" --starts "$RUNS" --reloads "$RUNS" --add-files "$ADD" --tmp "$W" \
+  > "$W/window.txt" 2> "$W/window.err" || { cat "$W/window.err" >&2; exit 1; }
+
 echo
 echo "Trackdeck benchmark, $(date -u +%Y-%m-%d): $TRACKS tracks, $(du -sm "$D/MUSIC" | cut -f1) MiB," \
   "$(nproc) cores, $fstype under $PARENT, $(uname -r)"
 echo
-python3 bench/summary.py "$W/hyperfine.json" "$ADD_BYTES" "$ADD"
+python3 bench/summary.py "$W/hyperfine.json" "$ADD_BYTES" "$ADD" "$W/window.txt"

@@ -193,6 +193,32 @@ class TestWindowTrust : public QObject {
     QVERIFY(s.fx.readSettings().find("UnicodeTags=0\r\n") != std::string::npos);
   }
 
+  // A reload runs off the window's thread on a copy of the lists: meanwhile the window
+  // takes no drop, click or key, and afterwards it takes them again.
+  void noInputReachesTheWindowWhileWorkRuns() {
+    Setup s;
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    bool dropped = true;
+    // Posted before F5: it runs inside the wait for the reload.
+    QTimer::singleShot(0, s.form.get(), [&] {
+      dropped = dropFiles(s.form->GroupBox1, {s.pc("album/b.mp3")});
+      QTest::mouseClick(s.form->WritePlaylistButton, Qt::LeftButton);  // would enable UP
+      QTest::keyClicks(s.form->FilterEdit, QStringLiteral("latin"));
+      s.form->ListView1->setFocus();
+      QTest::keyClick(s.form->ListView1, Qt::Key_Delete);  // Kill, which asks first
+    });
+    s.form->Reflesh1->trigger();
+    QVERIFY(!dropped);
+    QVERIFY(!s.form->UpButton->isEnabled());
+    QCOMPARE(s.form->FilterEdit->text(), QString());
+    QVERIFY(s.fx.questions.empty());
+    QCOMPARE(captions(s.form->ListView1).size(), 3);
+
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.pc("album/b.mp3")}));
+    QTest::mouseClick(s.form->WritePlaylistButton, Qt::LeftButton);
+    QVERIFY(s.form->UpButton->isEnabled());
+  }
+
   void focusStartsInTheTrackList() {
     Setup s;
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
