@@ -34,7 +34,16 @@ int TCGauge::PercentDone() const {
   return static_cast<int>(FProgress * 100 / FMaxValue);
 }
 
-QString TCGauge::Text() const { return QString::number(PercentDone()) + QLatin1Char('%'); }
+QString TCGauge::Text() const {
+  if (!FCaption.isEmpty()) return FCaption;
+  return QString::number(PercentDone()) + QLatin1Char('%');
+}
+
+void TCGauge::SetCaption(const QString& caption) {
+  if (caption == FCaption) return;
+  FCaption = caption;
+  update();
+}
 
 void TCGauge::paintEvent(QPaintEvent*) {
   QPainter p(this);

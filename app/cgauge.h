@@ -25,7 +25,9 @@ class TCGauge : public QWidget {
 
   // 100 x Progress / MaxValue, rounded down.
   [[nodiscard]] int PercentDone() const;
+  // "NN%", or the caption when one is set (a size nobody knows has no percent).
   [[nodiscard]] QString Text() const;
+  void SetCaption(const QString& caption);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,4 +37,5 @@ class TCGauge : public QWidget {
   std::int64_t FProgress = 100;
   QColor FForeColor = Qt::black;
   QColor FBackColor = Qt::white;
+  QString FCaption;
 };

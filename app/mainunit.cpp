@@ -1,6 +1,8 @@
 // TMainForm: construction, controls, menus, settings, modes, the gauge and the connect() block.
 #include "app/mainunit.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -483,7 +485,11 @@ void TMainForm::CurrentDrive1Click() {
 
 void TMainForm::DirectWrite1Click() {
   WriteButton->setVisible(!DirectWrite1->isChecked());
-  WriteButtonClick();
+  // The toggle writes the drive's lists; with no drive and nothing waiting
+  // there is nothing to write and nothing to say.
+  const bool pending = std::any_of(Rows1.begin(), Rows1.end(),
+                                   [](const tracks::TrackRow& r) { return r.pending(); });
+  if (Work.loaded() || pending) WriteButtonClick();
 }
 
 void TMainForm::ListSelect1Click() { SelectGroupBox->setVisible(ListSelect1->isChecked()); }
@@ -510,10 +516,12 @@ tracks::Capacity TMainForm::MeasureCapacity(
 void TMainForm::ShowCapacity(const tracks::Capacity& capacity) {
   FCapacity = capacity;
   WriteButton->setEnabled(FCapacity.fits());
-  if (FCapacity.size == -1) {
+  // FUSE and network file systems may report no blocks at all.
+  CGauge1->SetCaption(FCapacity.sizeUnknown() ? QStringLiteral("size unknown") : QString());
+  if (FCapacity.size <= 0) {
     CGauge1->SetMaxValue(100);
     CGauge1->SetProgress(0);
-    CGauge1->SetBackColor(Qt::red);
+    CGauge1->SetBackColor(FCapacity.sizeUnknown() ? Qt::white : Qt::red);
     ShowState();
     return;
   }
@@ -606,7 +614,9 @@ void TMainForm::ShowState() {
                  .arg(drive)
                  .arg(Rows1.size())
                  .arg(Catalogue.count());
-    if (FCapacity.size >= 0) {
+    if (FCapacity.sizeUnknown()) {
+      status += QStringLiteral(" \u00b7 the drive does not tell its size");
+    } else if (FCapacity.size > 0) {
       status += QStringLiteral(" \u00b7 %1 free of %2")
                     .arg(QLocale().formattedDataSize(FCapacity.free),
                          QLocale().formattedDataSize(FCapacity.size));

@@ -9,7 +9,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/labelfont.h"
@@ -223,6 +225,11 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] bool ConfirmInit();
   // The write of the pending rows off the window's thread, with its progress dialog.
   tracks::WriteReport WriteTracks(bool init);
+  // Writes the pending tracks; the summary and details of what went wrong, if anything.
+  std::pair<QString, QString> WriteAll();
+  // The playlist name as its label can store it, after asking when it cannot
+  // hold what was typed; nullopt when the user declines.
+  std::optional<std::string> StorableName(const QString& typed);
   // UP and DOWN on the focused list, then the write in DirectWrite mode.
   void MoveSelected(bool up);
   // UP and DOWN of the catalogue, then the root list.

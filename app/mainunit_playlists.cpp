@@ -46,12 +46,24 @@ void TMainForm::ListNameEditChange() {
   ReplaceListButton->setEnabled(named && !PlayListListBox->selectedItems().isEmpty());
 }
 
+std::optional<std::string> TMainForm::StorableName(const QString& typed) {
+  const playlists::PlaylistName name = ops::playlistNameFor(typed.toStdString());
+  if (name.whole()) return name.stored;
+  // Shown as it would be stored, so the user knows what the player will show.
+  if (name.stored.empty() ||
+      !Confirm(QStringLiteral("The name cannot be stored as typed: %1. Store it as \"%2\"?")
+                   .arg(QString::fromStdString(name.problem()), fromCp932(name.stored))))
+    return std::nullopt;
+  return name.stored;
+}
+
 void TMainForm::NewListButtonClick() {
   SyncSelections();
-  const std::string name = toCp932(ListNameEdit->text());
-  ops::PlaylistResult result = ops::newPlaylist(Work, name, LabelFont());
+  const std::optional<std::string> name = StorableName(ListNameEdit->text());
+  if (!name) return;
+  ops::PlaylistResult result = ops::newPlaylist(Work, *name, LabelFont());
   if (result.error == ops::kNoLayout && ConfirmInit())
-    result = ops::newPlaylist(Work, name, LabelFont(), true);
+    result = ops::newPlaylist(Work, *name, LabelFont(), true);
   ShowCatalogue();
   if (!result.ok) {
     ShowMessage(notWritten(result));
@@ -65,10 +77,11 @@ void TMainForm::ReplaceListButtonClick() {
   SyncSelections();
   const int slot = Catalogue.selected;
   if (slot < 0) return;
+  const std::optional<std::string> name = StorableName(ListNameEdit->text());
+  if (!name) return;
   // Replace reads the drive again afterwards.
   if (!SettleUnwritten()) return;
-  const ops::PlaylistResult result =
-      ops::replacePlaylistName(Work, toCp932(ListNameEdit->text()), LabelFont());
+  const ops::PlaylistResult result = ops::replacePlaylistName(Work, *name, LabelFont());
   Reload();
   Catalogue.selected = slot;
   ShowCatalogue();

@@ -118,6 +118,9 @@ void TMainForm::Reload() {
   ShowLists();
   ShowCapacity(capacity);
   if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
+  // Said once, before a change of the playlists cuts the root list.
+  if (const std::string notice = ops::loadNotice(Work); !notice.empty())
+    ShowMessage(QString::fromStdString(notice) + QStringLiteral("."));
 }
 
 void TMainForm::DriveComboBox1Change(char letter) {
@@ -136,14 +139,18 @@ void TMainForm::WriteButtonClick() {
     ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
     return;
   }
+  const auto [summary, details] = WriteAll();
+  if (!summary.isEmpty()) ShowMessage(summary, details);
+}
+
+std::pair<QString, QString> TMainForm::WriteAll() {
   WriteButton->setEnabled(false);
   tracks::WriteReport report = WriteTracks(false);
   if (report.stopReason == ops::kNoLayout && ConfirmInit()) report = WriteTracks(true);
   WriteButton->setEnabled(true);
   ShowLists();
   UpdateCapacityGauge();
-  const auto [summary, details] = writeSummary(report);
-  if (!summary.isEmpty()) ShowMessage(summary, details);
+  return writeSummary(report);
 }
 
 tracks::WriteReport TMainForm::WriteTracks(bool init) {
@@ -193,19 +200,29 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   Work = std::move(work);
   ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
+  QString details;
   if (report.added > 0 && DirectWrite1->isChecked()) {
-    // Decided in bytes: the gauge's figures are only a picture of them.
-    if (FCapacity.size >= 0 && FCapacity.total >= FCapacity.size) {
+    // Decided in bytes: the gauge's figures are only a picture of them. A
+    // drive that does not tell its size refuses nothing.
+    if (FCapacity.size > 0 && !FCapacity.fits()) {
       Rows1 = before;
       problem +=
           QStringLiteral("The drive has no room for the files dropped; nothing was written.");
     } else {
-      WriteButtonClick();
+      // One message for the drop: what was refused and what the write met.
+      auto [summary, written] =
+          Work.loaded() ? WriteAll()
+                        : std::pair(QStringLiteral("No drive is read: choose the player's drive "
+                                                   "first."),
+                                    QString());
+      if (!summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
+      problem += summary;
+      details = written;
     }
     UpdateCapacityGauge();
   }
   ShowLists();
-  if (!problem.isEmpty()) ShowMessage(problem);
+  if (!problem.isEmpty()) ShowMessage(problem, details);
 }
 
 void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {

@@ -140,6 +140,54 @@ class TestWindowPlaylists : public QObject {
     QCOMPARE(s.form->PlayListListBox->count(), 0);
     QCOMPARE(s.fx.messages.size(), std::size_t{1});
   }
+
+  // A name the label cannot hold as typed is shown as it would be stored,
+  // and stored only when the user agrees.
+  void namesTheLabelCannotHoldAreAskedFor() {
+    struct Case {
+      const char* what;
+      QString typed;
+      const char* problem;
+      QString stored;
+    };
+    const Case cases[] = {
+        {"a letter CP932 lacks", QStringLiteral("Caf\u00e9"), "CP932", QStringLiteral("Caf?")},
+        {"too long", QString(81, QLatin1Char('x')), "80 bytes", QString(80, QLatin1Char('x'))},
+    };
+    for (const Case& c : cases) {
+      for (const bool agree : {false, true}) {
+        Setup s;
+        s.fx.answer = agree;
+        s.newPlaylist(c.typed);
+        // Agreed, the empty drive is then also made a player's drive.
+        QVERIFY2(s.fx.questions.size() == (agree ? 2U : 1U), c.what);
+        QVERIFY2(s.fx.questions[0].contains(QString::fromLatin1(c.problem)), c.what);
+        QVERIFY2(s.fx.questions[0].contains(QLatin1Char('"') + c.stored + QLatin1Char('"')),
+                 qPrintable(s.fx.questions[0]));
+        QCOMPARE(s.form->PlayListListBox->count(), agree ? 1 : 0);
+        if (agree) QCOMPARE(s.form->PlayListListBox->item(0)->text(), c.stored);
+      }
+    }
+  }
+
+  // More playlists than are loaded: the user is told when the drive is read.
+  void aLongRootListIsAnnouncedOnLoad() {
+    FormFixture fx;
+    fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+    std::string root = "18,18\n";
+    fs::create_directories(fx.player() / "PLAYLIST");
+    for (int n = 1; n <= 18; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "LIST%03d.PL", n);
+      std::ofstream(fx.player() / "PLAYLIST" / name) << "0\n";
+      root += std::string("\\") + name + "\n";
+    }
+    std::ofstream(fx.player() / "ROOT.PL", std::ios::binary) << root;
+    const auto form = fx.form();
+    QCOMPARE(form->PlayListListBox->count(), 16);
+    QCOMPARE(fx.messages.size(), std::size_t{1});
+    QVERIFY(fx.messages[0].contains(QStringLiteral("ROOT.PL names 18 playlists")));
+  }
 };
 
 QTEST_MAIN(TestWindowPlaylists)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/cgauge.h"
 #include "app/listview.h"
 #include "tests/app/formfixture.h"
 
@@ -136,6 +137,56 @@ class TestWindowTracks : public QObject {
     QVERIFY(dropFiles(s.form->GroupBox1, {s.b}));
     QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
     QVERIFY(!fs::exists(s.fx.player() / "MUSIC" / "TRACK002.MP3"));
+  }
+
+  // Whether a drop fits is decided in bytes: a drive it would fill exactly is
+  // full, one byte more of room lets it in, and a drive that tells no size
+  // refuses nothing.
+  void directWriteFitsToTheByte() {
+    struct Case {
+      const char* what;
+      std::int64_t size;
+      std::int64_t spare;  // free space minus the file's size
+      bool written;
+    };
+    const Case cases[] = {
+        {"one byte to spare", 10'000'000, 1, true},
+        {"exactly the free space", 10'000'000, 0, false},
+        {"one byte over", 10'000'000, -1, false},
+        {"no size told", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+      Setup s;
+      s.form->DirectWrite1->trigger();
+      QVERIFY2(s.fx.messages.empty(), "nothing pending: the toggle says nothing");
+      const auto bytes = static_cast<std::int64_t>(fs::file_size(s.b));
+      s.fx.realSpace = false;
+      s.fx.space = {c.size, c.size == 0 ? 0 : bytes + c.spare};
+      QVERIFY(dropFiles(s.form->GroupBox1, {s.b}));
+      QVERIFY2(fs::exists(s.fx.player() / "MUSIC" / "TRACK001.MP3") == c.written, c.what);
+      QVERIFY2(s.fx.messages.size() == (c.written ? 0U : 1U), c.what);
+      if (c.size == 0) QCOMPARE(s.form->CGauge1->Text(), QStringLiteral("size unknown"));
+    }
+  }
+
+  // Toggled with no drive read and nothing pending, DirectWrite has nothing to say;
+  // a drop then gets one message for all its files.
+  void directWriteSaysOneThingPerDrop() {
+    FormFixture fx;
+    const auto form = fx.form();
+    form->DirectWrite1->trigger();
+    form->DirectWrite1->trigger();
+    QVERIFY(fx.messages.empty());
+    Setup s;
+    s.form->DirectWrite1->trigger();
+    const fs::path text = s.fx.root() / "pc" / "notes.mp3";
+    std::ofstream(text) << "not audio";
+    fs::remove(s.fx.player() / "H2.PL");
+    fs::create_directories(s.fx.player() / "H2.PL" / "in the way");
+    QVERIFY(dropFiles(s.form->GroupBox1, {text, s.a, s.b}));
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("notes.mp3")));
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("H2.PL")));
   }
 
   void failedWriteKeepsRowPendingAndSaysSo() {
