@@ -42,18 +42,35 @@ void TrackCopier::flushed(std::int64_t bytes) {
   changed_.notify_all();
 }
 
+void TrackCopier::hold() {
+  std::unique_lock lock(mutex_);
+  held_ = true;
+  changed_.wait(lock, [this] { return !copying_; });
+}
+
+void TrackCopier::release() {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
+}
+
 void TrackCopier::run() {
   for (const std::filesystem::path& source : sources_) {
     {
       std::unique_lock lock(mutex_);
       // Data not yet flushed is what a pulled stick loses: keep it bounded.
-      changed_.wait(lock, [this] { return stop_ || copiedBytes_ - flushedBytes_ < aheadBytes_; });
+      changed_.wait(
+          lock, [this] { return stop_ || (!held_ && copiedBytes_ - flushedBytes_ < aheadBytes_); });
       if (stop_) return;
+      copying_ = true;
     }
     Copied copied = copyOne(source);
     {
       const std::lock_guard lock(mutex_);
       copiedBytes_ += copied.size;
+      copying_ = false;
       ready_.push_back(std::move(copied));
     }
     changed_.notify_all();

@@ -37,6 +37,10 @@ class TrackCopier {
   [[nodiscard]] std::optional<Copied> next(std::chrono::milliseconds wait);
   // Bytes of the sources that are on the medium now.
   void flushed(std::int64_t bytes);
+  // Keeps the next copy from starting and waits for the one under way, whose
+  // failure gives its space back; release() lets the copying go on.
+  void hold();
+  void release();
 
  private:
   void run();
@@ -51,6 +55,8 @@ class TrackCopier {
   std::int64_t copiedBytes_ = 0;
   std::int64_t flushedBytes_ = 0;
   bool stop_ = false;
+  bool held_ = false;
+  bool copying_ = false;
   std::thread thread_;  // last: starts once everything above is set up
 };
 

@@ -98,12 +98,18 @@ class RowWriter {
   // The label of a copied track, drawn now (it does not depend on the number
   // the track will get) and written under a temporary name beside the labels.
   std::string stage(const TrackRow& row, std::size_t index, const fs::path& temp, std::int64_t size,
-                    std::vector<Staged>& staged) {
+                    TrackCopier& copier, std::vector<Staged>& staged) {
     std::string why;
     const auto record = device::renderTrackLabel(row.sub, options_.format, options_.font);
-    const auto label = record ? platform::writeTemporary(
-                                    folders_.info / fs::path(row.caption).filename(), *record, &why)
-                              : std::optional<fs::path>();
+    const fs::path near = folders_.info / fs::path(row.caption).filename();
+    auto label = record ? platform::writeTemporary(near, *record, &why) : std::optional<fs::path>();
+    if (record && !label) {
+      // A copy of the next track may hold the last free space, and give it
+      // back when it fails: the label tries again once that copy is over.
+      copier.hold();
+      label = platform::writeTemporary(near, *record, &why);
+      copier.release();
+    }
     if (!label) {
       (void)platform::removeFile(temp);
       const std::string problem = record ? why : device::labelEngineProblem();
@@ -284,7 +290,7 @@ void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform:
     const std::size_t index = todo[static_cast<std::size_t>(k)];
     std::string failure = copied->failure;
     if (failure.empty())
-      failure = writer.stage(rows[index], index, *copied->temp, copied->size, staged);
+      failure = writer.stage(rows[index], index, *copied->temp, copied->size, copier, staged);
     if (!failure.empty()) report.failures.push_back({rows[index].caption, failure});
     done += copied->size;
     if (staged.empty()) {
