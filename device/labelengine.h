@@ -1,8 +1,8 @@
 // The table through which trackdeck-cli reaches the font engine module it loads.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
 
 #include "device/labelfile.h"
 #include "device/labelfont.h"
@@ -10,14 +10,30 @@
 
 namespace device {
 
-// Built with the program from the same sources, so C++ types may cross; the
-// version still turns away a module left over from another build.
+// Only plain data crosses: the program carries its own copy of the C++
+// library (linked in, for a fast start), the module the system's, and the
+// two must never hand each other a string or a vector.
+struct LabelEngineFont {
+  const char* face = nullptr;  // UTF-8, zero-terminated
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+};
+
+struct LabelEngineBitmap {
+  int width = 0;
+  std::uint16_t columns[kLabelMaxWidth] = {};
+};
+
+// The version turns away a module left over from another build.
 struct LabelEngine {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   int version = kVersion;
-  LabelBitmap (*render)(std::string_view textUtf8, const LabelFont& font) = nullptr;
-  LabelCellMetrics (*metrics)(const LabelFont& font) = nullptr;
-  bool (*savePng)(const LabelBitmap& bitmap, const std::string& path, int scale) = nullptr;
+  void (*render)(const char* textUtf8, std::size_t size, const LabelEngineFont* font,
+                 LabelEngineBitmap* out) = nullptr;
+  void (*metrics)(const LabelEngineFont* font, LabelCellMetrics* out) = nullptr;
+  bool (*savePng)(const LabelEngineBitmap* bitmap, const char* path, int scale) = nullptr;
 };
 
 // The module's file name, looked for beside the program and in its library folder.

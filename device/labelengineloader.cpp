@@ -3,6 +3,7 @@
 // draw a label pay for it.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +51,10 @@ Loaded load() {
   return loaded;
 }
 
+LabelEngineFont engineFont(const LabelFont& font) {
+  return {font.face.c_str(), font.bold, font.italic, font.underline, font.strikeOut};
+}
+
 // The process has one font engine, loaded at most once.
 const Loaded& engine() {
   static const Loaded loaded = load();
@@ -68,15 +73,31 @@ LabelBitmap renderLabel(std::string_view textCp932, const LabelFont& font) {
 
 LabelBitmap renderLabelUtf8(std::string_view textUtf8, const LabelFont& font) {
   if (textUtf8.empty() || !canRenderLabels()) return {};
-  return engine().engine->render(textUtf8, font);
+  LabelEngineBitmap drawn;
+  const LabelEngineFont face = engineFont(font);
+  engine().engine->render(textUtf8.data(), textUtf8.size(), &face, &drawn);
+  LabelBitmap bitmap;
+  bitmap.width = std::clamp(drawn.width, 0, kLabelMaxWidth);
+  bitmap.columns.assign(drawn.columns, drawn.columns + bitmap.width);
+  return bitmap;
 }
 
 LabelCellMetrics labelCellMetrics(const LabelFont& font) {
-  return canRenderLabels() ? engine().engine->metrics(font) : LabelCellMetrics{};
+  LabelCellMetrics cell;
+  if (!canRenderLabels()) return cell;
+  const LabelEngineFont face = engineFont(font);
+  engine().engine->metrics(&face, &cell);
+  return cell;
 }
 
 bool saveLabelPng(const LabelBitmap& bitmap, const std::string& path, int scale) {
-  return canRenderLabels() && engine().engine->savePng(bitmap, path, scale);
+  if (!canRenderLabels()) return false;
+  LabelEngineBitmap plain;
+  plain.width = std::clamp(bitmap.width, 0, kLabelMaxWidth);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(plain.width) && x < bitmap.columns.size();
+       ++x)
+    plain.columns[x] = bitmap.columns[x];
+  return engine().engine->savePng(&plain, path.c_str(), scale);
 }
 
 // The module registers them when it starts.
