@@ -312,14 +312,20 @@ std::optional<std::string> readFileHead(const fs::path& path, std::size_t maxByt
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string bytes;
   constexpr std::size_t kChunk = 64 * 1024;
+  // A small file is read in a piece of its own size and one byte more (to see
+  // its end): a 64 KiB block cleared for each index file cost a command's start.
+  std::size_t chunk = kChunk;
+  if (st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < kChunk)
+    chunk = static_cast<std::size_t>(st.st_size) + 1;
   while (bytes.size() < maxBytes) {
-    const std::size_t want = std::min(kChunk, maxBytes - bytes.size());
+    const std::size_t want = std::min(chunk, maxBytes - bytes.size());
     const std::size_t have = bytes.size();
     bytes.resize(have + want);
     const ssize_t n = readSome(in.get(), bytes.data() + have, want);
     if (n < 0) return std::nullopt;
     bytes.resize(have + static_cast<std::size_t>(n));
     if (n == 0) break;
+    chunk = kChunk;  // a file that grew since is read on in whole blocks
   }
   return bytes;
 }
