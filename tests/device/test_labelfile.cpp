@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <QGuiApplication>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "device/labelrenderer.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/guiapp.h"
 #include "tests/support/tempdir.h"
 
@@ -327,26 +325,7 @@ TEST(WriteLabelFile, TrackLabelUsesTheFormat) {
   EXPECT_GT(byteAt(record, 4), 0U);
 }
 
-// Writes beyond a size fail (EFBIG) while it lives, as on a drive that fills or goes mid-write.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
+using testsupport::FileSizeLimit;
 
 TEST(WriteLabelFile, FailedRewriteKeepsTheOldLabel) {
   testsupport::TempDir dir;

@@ -1,8 +1,5 @@
 // Writing pending tracks and the track index, and what a failed write leaves.
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "device/labelfile.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/guiapp.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/rowlist.h"
@@ -30,26 +28,7 @@ using trackstest::row;
 
 tracks::WriteOptions options() { return tracks::WriteOptions{"%1 - %4", device::LabelFont{}}; }
 
-// A limit on the size of any file this process writes: the kernel then fails
-// the write that passes it (EFBIG), as a full drive would, with no mount needed.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    const rlimit limit{bytes, old_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int);
-};
+using testsupport::FileSizeLimit;
 
 std::vector<std::string> folderNames(const fs::path& folder) {
   std::vector<std::string> names;
