@@ -11,6 +11,7 @@
 #include "device/labelrenderer.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
+#include "platform/modulepath.h"
 
 namespace device {
 
@@ -23,16 +24,13 @@ struct Loaded {
   std::string problem;
 };
 
-// Only beside the program or in its own library folder, never from the
-// working folder or a search path: the module runs with the user's rights.
 Loaded load() {
-  const fs::path folder = platform::executablePath().parent_path();
   Loaded loaded;
   loaded.problem = std::string("the font engine module ") + kLabelModuleName + " was not found";
   for (const fs::path& candidate :
-       {folder / kLabelModuleName, folder / ".." / "lib" / "trackdeck" / kLabelModuleName}) {
+       platform::moduleCandidates(platform::executablePath(), kLabelModuleName)) {
     std::error_code ec;
-    if (folder.empty() || !fs::is_regular_file(candidate, ec)) continue;
+    if (!fs::is_regular_file(candidate, ec)) continue;
     // Never closed: Qt does not survive being unloaded.
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/inifile.h"
+#include "platform/modulepath.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,9 @@ device::LabelFont Settings::labelFont() const {
 metadata::TagOptions Settings::tagOptions() const { return {unicodeTags, tagCodePage}; }
 
 fs::path settingsPath(const fs::path& windowExecutable) {
+  // An installed program keeps each user's settings apart, even when run by one
+  // who could write its folder.
+  if (platform::runsInstalled(windowExecutable)) return configFolder() / "trackdeck.INI";
   fs::path beside = windowExecutable;
   beside.replace_filename(windowExecutable.filename().string() + ".INI");
   std::error_code ec;

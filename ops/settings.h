@@ -35,9 +35,10 @@ struct Settings {
   [[nodiscard]] metadata::TagOptions tagOptions() const;
 };
 
-// trackdeck.INI beside the window's executable, or in the configuration
-// folder ($XDG_CONFIG_HOME/trackdeck) when that folder cannot be written and
-// holds none.
+// trackdeck.INI beside the window's executable (a copy run from the player's
+// drive, the build tree), or in the configuration folder
+// ($XDG_CONFIG_HOME/trackdeck) when the program is installed, or its folder
+// cannot be written and holds none.
 [[nodiscard]] std::filesystem::path settingsPath(const std::filesystem::path& windowExecutable);
 // The window program beside the CLI (installed side by side, or the build
 // tree's app/ folder): its settings are the CLI's.
