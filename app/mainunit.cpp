@@ -234,6 +234,11 @@ void TMainForm::BuildMenus() {
   SelectFont1 = Mode1->addAction(QStringLiteral("Select&Font"));
   CurrentDrive1->setCheckable(true);
   DirectWrite1->setCheckable(true);
+  CopyDuplicates1 = Mode1->addAction(QStringLiteral("Copy du&plicates"));
+  CopyDuplicates1->setCheckable(true);
+  CopyDuplicates1->setToolTip(
+      QStringLiteral("Add a recording the list already holds (same title, artist, album and "
+                     "length) once more"));
   Mode1->addSeparator();
   UnicodeTags1 = Mode1->addAction(QStringLiteral("&UnicodeTags"));
   UnicodeTags1->setCheckable(true);
@@ -354,6 +359,7 @@ void TMainForm::ReadSettings() {
   }
   CurrentDrive1->setChecked(settings.currentDriveMode);
   DirectWrite1->setChecked(settings.directWriteMode);
+  CopyDuplicates1->setChecked(settings.copyDuplicates);
   WriteButton->setVisible(!DirectWrite1->isChecked());
   ListSelect1->setChecked(settings.listSelect);
   SelectGroupBox->setVisible(ListSelect1->isChecked());
@@ -377,6 +383,7 @@ bool TMainForm::FormClose() {
   settings.drive = FDriveBoxDrive != 0 ? std::string(1, FDriveBoxDrive) : std::string();
   settings.currentDriveMode = CurrentDrive1->isChecked();
   settings.directWriteMode = DirectWrite1->isChecked();
+  settings.copyDuplicates = CopyDuplicates1->isChecked();
   settings.listSelect = ListSelect1->isChecked();
   settings.labelFormat = LabelFormat();
   settings.fontName = toCp932(FLabelFont.family());

@@ -160,6 +160,7 @@ class TMainForm : public QMainWindow {
   QMenu* Mode1;
   QAction* CurrentDrive1;
   QAction* DirectWrite1;
+  QAction* CopyDuplicates1;
   QAction* SelectFont1;
   QAction* UnicodeTags1;
   QMenu* TagCodePage1;  // one checkable action per code page, its data the iconv name

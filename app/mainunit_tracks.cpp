@@ -187,14 +187,14 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
   const platform::DriveTable table = FEnv.driveTable();
-  const metadata::TagOptions tags = TagOptions();
+  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked()};
   const auto diskSpace = FEnv.diskSpace;
   ops::AddReport report;
   tracks::Capacity capacity;
   // The files are read, and then sized, off the window's thread, into a copy as a write is.
   ops::Workspace work = Work;
   RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
-    report = ops::addFiles(work, names, table, tags);
+    report = ops::addFiles(work, names, table, options);
     capacity = MeasureCapacity(diskSpace, work);
   });
   Work = std::move(work);

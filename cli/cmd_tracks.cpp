@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kAddUsage[] =
-    "usage: trackdeck-cli add [--init] [--format F] [--font FACE] DRIVE FILE|LIST.m3u...\n";
+    "usage: trackdeck-cli add [--init] [--copy-duplicates] [--format F] [--font FACE] DRIVE "
+    "FILE|LIST.m3u...\n";
 constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
@@ -48,6 +49,7 @@ struct AddArgs {
   std::optional<std::string> format;
   std::optional<std::string> font;
   bool init = false;
+  bool copyDuplicates = false;
 };
 
 // An error text when the arguments make no command.
@@ -62,6 +64,8 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
       (arg == "--format" ? out.format : out.font) = args[++i];
     } else if (options && arg == "--init") {
       out.init = true;
+    } else if (options && arg == "--copy-duplicates") {
+      out.copyDuplicates = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -186,10 +190,13 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   auto ws = ops::lockAndLoad(*drive, parsed.init, why);
   if (!ws) return refused("add", why);
   if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
-  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false), tags);
+  const ops::AddReport added =
+      ops::addFiles(*ws, files, platform::DriveTable::load(false), {tags, parsed.copyDuplicates});
   if (const std::string message = added.message(); !message.empty()) {
     std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   }
+  // Every file already there: what was asked for is on the player.
+  if (added.added == 0 && added.refused.empty() && added.alreadyThere > 0) return 0;
   if (added.added == 0) {
     return fail("add", added.refused.empty() ? "the lists name no file that exists"
                                              : "no file was left to write");

@@ -78,6 +78,7 @@ Settings loadSettings(const fs::path& path) {
   s.drive = ini.readString("Drive", "Drive", s.drive);
   s.currentDriveMode = ini.readBool("Drive", "CurrentDriveMode", s.currentDriveMode);
   s.directWriteMode = ini.readBool("Mode", "DirectWriteMode", s.directWriteMode);
+  s.copyDuplicates = ini.readBool("Mode", "CopyDuplicates", s.copyDuplicates);
   s.listSelect = ini.readBool("View", "ListSelect", s.listSelect);
   s.labelFormat = ini.readString("Label", "Format", s.labelFormat);
   s.fontName = ini.readString("Font", "Name", "");
@@ -103,6 +104,7 @@ bool saveSettings(const fs::path& path, const Settings& s) {
   ini.writeString("Drive", "Drive", s.drive);
   ini.writeBool("Drive", "CurrentDriveMode", s.currentDriveMode);
   ini.writeBool("Mode", "DirectWriteMode", s.directWriteMode);
+  ini.writeBool("Mode", "CopyDuplicates", s.copyDuplicates);
   ini.writeBool("View", "ListSelect", s.listSelect);
   ini.writeString("Label", "Format", s.labelFormat);
   ini.writeString("Font", "Name", s.fontName);

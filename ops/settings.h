@@ -16,6 +16,7 @@ struct Settings {
   std::string drive = "?";  // a letter, "?" or empty: none chosen
   bool currentDriveMode = false;
   bool directWriteMode = false;
+  bool copyDuplicates = false;  // add a recording already on the player once more
   bool listSelect = true;
   std::string labelFormat = "%1 - %4";  // CP932
   std::string fontName;                 // CP932; empty: the default face

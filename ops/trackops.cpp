@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "tracks/pending.h"
+#include "tracks/recordingindex.h"
 #include "tracks/rowlist.h"
 #include "tracks/trackinfo.h"
 #include "tracks/trackkill.h"
@@ -150,27 +151,54 @@ void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
   }
 }
 
+// A command reads the stored names only; what a recording is needs their tags.
+void summariseStoredRows(Workspace& ws) {
+  std::vector<tracks::TrackRow*> bare;
+  for (tracks::TrackRow& row : ws.tracks) {
+    if (!row.pending() && row.sub[device::kFileSize].empty()) bare.push_back(&row);
+  }
+  (void)forEachInParallel(bare.size(), [&](std::size_t i) {
+    bare[i]->sub = summarisedRow(ws.drive, bare[i]->caption, ws.tags).sub;
+  });
+}
+
 }  // namespace
 
 std::string AddReport::message() const {
-  if (refused.empty()) return {};
-  std::string text = "These files were left out:\n";
-  for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  std::string text;
+  if (!refused.empty()) {
+    text = "These files were left out:\n";
+    for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  }
+  if (alreadyThere == 1) {
+    text += "1 file was already in the list and was not added again.\n";
+  } else if (alreadyThere > 1) {
+    text += std::to_string(alreadyThere) +
+            " files were already in the list and were not added again.\n";
+  }
   return text;
 }
 
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
-                   const platform::DriveTable& table, const metadata::TagOptions& tags) {
+                   const platform::DriveTable& table, const AddOptions& options) {
   AddReport report;
   const std::vector<std::string> paths = tracks::expandDroppedNames(names, table);
   std::vector<std::optional<tracks::TrackRow>> rows(paths.size());
   std::vector<std::string> why(paths.size());
   // Read side by side, added in the order given.
   (void)forEachInParallel(paths.size(), [&](std::size_t i) {
-    rows[i] = tracks::readPendingTrack(paths[i], &why[i], tags);
+    rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags);
   });
+  tracks::RecordingIndex known;
+  if (!options.copyDuplicates) {
+    summariseStoredRows(ws);
+    for (const tracks::TrackRow& row : ws.tracks) known.add(row);
+  }
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (rows[i]) {
+    if (rows[i] && !options.copyDuplicates && known.find(*rows[i])) {
+      ++report.alreadyThere;
+    } else if (rows[i]) {
+      if (!options.copyDuplicates) known.add(*rows[i]);
       tracks::appendRow(ws.tracks, std::move(*rows[i]));
       ++report.added;
     } else if (!why[i].empty()) {

@@ -22,16 +22,24 @@ struct Refusal {
 struct AddReport {
   int added = 0;
   std::vector<Refusal> refused;  // files that exist but are not MPEG audio
+  int alreadyThere = 0;          // recordings the list held already: not added again
 
   // One text naming the files left out and why; empty when none was.
   [[nodiscard]] std::string message() const;
 };
 
-// Dropped files and M3U lists as pending rows of the track list, in order,
-// their tags read as the options say. Names that are no file are passed over;
-// files without MPEG audio are refused.
+struct AddOptions {
+  metadata::TagOptions tags = {};  // how the files' tags are read
+  // Add a recording the list already holds (same title, artist, album and
+  // length) once more instead of leaving it out.
+  bool copyDuplicates = false;
+};
+
+// Dropped files and M3U lists as pending rows of the track list, in order.
+// Names that are no file are passed over; files without MPEG audio are
+// refused; recordings the list holds already are left out unless asked.
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
-                   const platform::DriveTable& table, const metadata::TagOptions& tags = {});
+                   const platform::DriveTable& table, const AddOptions& options = {});
 
 // Writes the pending rows and the track index in the list's order, under the
 // drive's lock. When another program changed \H2.PL since the workspace read

@@ -91,6 +91,7 @@ class TestWindowPlaylists : public QObject {
     s.newPlaylist(QStringLiteral("A"));
     s.form->PlayListListBox->clearSelection();
     s.form->PlayListListBox->setCurrentRow(0);
+    s.form->CopyDuplicates1->setChecked(true);  // the same song twice, on purpose
     QVERIFY(dropFiles(s.form->GroupBox1, {s.song, s.song}));
     s.form->ListView1->selectAll();
     QVERIFY(s.dragTracksToPlaylist());

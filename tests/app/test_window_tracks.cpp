@@ -115,6 +115,7 @@ class TestWindowTracks : public QObject {
 
   void upAndDownOnTheFocusedList() {
     Setup s;
+    s.form->CopyDuplicates1->setChecked(true);  // the same file twice, on purpose
     QVERIFY(dropFiles(s.form->GroupBox1, {s.a, s.b, s.a}));
     s.form->ListView1->setFocus();
     s.form->ListView1->topLevelItem(2)->setSelected(true);

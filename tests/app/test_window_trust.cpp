@@ -157,6 +157,7 @@ class TestWindowTrust : public QObject {
       return QStringList{QString::fromStdString((wantFolder ? s.pc("album") : list).string())};
     };
     TMainForm form(env);
+    form.CopyDuplicates1->setChecked(true);  // the folder holds b.mp3 again
     form.AddFiles1->trigger();
     QVERIFY(!folder);
     QCOMPARE(captions(form.ListView1).last(), QStringLiteral("b.mp3"));

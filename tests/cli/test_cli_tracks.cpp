@@ -91,6 +91,22 @@ TEST(CliTracks, AddWritesFilesAndListsThenRmDeletes) {
   EXPECT_TRUE(f.has("MUSIC/TRACK003.MP3"));
 }
 
+TEST(CliTracks, ARecordingAlreadyOnThePlayerIsNotCopiedAgainUnlessAsked) {
+  Fixture f;
+  const std::string song = f.source("song.mp3", mp3bytes::frames(50) + mp3bytes::id3v1("Song"));
+  ASSERT_EQ(f.run({"add", "--init", f.root().string(), song}).status, 0);
+
+  const Result again = f.run({"add", f.root().string(), song});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err,
+            "trackdeck-cli add: 1 file was already in the list and was not added again.\n");
+  EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
+
+  const Result copied = f.run({"add", "--copy-duplicates", f.root().string(), song});
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  EXPECT_EQ(f.get("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
+}
+
 TEST(CliTracks, DriveLetterFromTheTable) {
   Fixture f;
   fs::create_symlink(f.root(), f.config() / "drives" / "e:");

@@ -131,6 +131,27 @@ TEST(WriteTracks, AFolderBecomesAPlayerOnlyWhenAskedTo) {
   EXPECT_EQ(d.get("H2.PL"), "1\nTRACK001.MP3\n");
 }
 
+TEST(AddFiles, ARecordingAlreadyThereIsLeftOutUnlessAsked) {
+  Player p;
+  const fs::path song = p.d.outside() / "song.mp3";
+  testsupport::writeFile(song, mp3bytes::frames(50) + mp3bytes::id3v1("Song", "Album"));
+  ops::Workspace ws = p.load();
+  ASSERT_EQ(ops::addFiles(ws, {song.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
+
+  // A command's load reads names only; the stored track's tags are read to compare.
+  ops::Workspace again = p.load();
+  const std::vector<std::string> twice = {song.string(), song.string()};
+  const ops::AddReport left = ops::addFiles(again, twice, platform::DriveTable{});
+  EXPECT_EQ(left.added, 0);
+  EXPECT_EQ(left.alreadyThere, 2);
+  EXPECT_EQ(left.message(), "2 files were already in the list and were not added again.\n");
+
+  const ops::AddReport copied = ops::addFiles(again, twice, platform::DriveTable{}, {{}, true});
+  EXPECT_EQ(copied.added, 2);
+  EXPECT_EQ(copied.message(), "");
+}
+
 TEST(KillTracks, NamesLeaveEveryPlaylistAndTheIndexBeforeTheFilesGo) {
   Player p;
   p.d.put("INFO/TRACK001.MP3", std::string(1024, '\0'));
