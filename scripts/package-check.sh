@@ -25,7 +25,10 @@ echo "-- package"
 rm -f "$build"/trackdeck_*.deb
 log=$(cd "$build" && cpack -G DEB 2>&1) || { echo "$log" >&2; exit 1; }
 debs=("$build"/trackdeck_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "cpack wrote no single trackdeck_*.deb" >&2; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "cpack wrote no single trackdeck_*.deb" >&2
+  exit 1
+fi
 deb=${debs[0]}
 dpkg-deb -I "$deb" control
 depends=$(dpkg-deb -f "$deb" Depends)
