@@ -40,6 +40,15 @@ fi
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
+for file in bin/trackdeck bin/trackdeck-cli lib/trackdeck/trackdeck-labels.so \
+  share/applications/org.trackdeck.Trackdeck.desktop share/metainfo/org.trackdeck.Trackdeck.metainfo.xml \
+  share/icons/hicolor/16x16/apps/org.trackdeck.Trackdeck.png \
+  share/icons/hicolor/scalable/apps/org.trackdeck.Trackdeck.svg \
+  share/man/man1/trackdeck.1.gz share/man/man1/trackdeck-cli.1.gz \
+  share/bash-completion/completions/trackdeck-cli share/zsh/vendor-completions/_trackdeck-cli \
+  share/doc/trackdeck/copyright; do
+  [ -f "$root/usr/$file" ] || { echo "the package lacks /usr/$file" >&2; exit 1; }
+done
 for file in "$root"/usr/bin/* "$root"/usr/lib/trackdeck/*.so; do
   if readelf -d "$file" | grep -Eq 'R(UN)?PATH'; then
     echo "$file carries a run path: $(readelf -d "$file" | grep -E 'R(UN)?PATH')" >&2
