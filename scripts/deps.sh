@@ -7,9 +7,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
+  dpkg-dev file
 )
 if [ "${1:-}" = "--ci" ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools)
+  packages+=(desktop-file-utils appstream groff-base)
 fi
 
 missing=()

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Drives the bash completion of trackdeck-cli on a made-up drive table and player folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+
+mkdir -p config/trackdeck/drives player/Music host
+ln -s "$tmp/player" config/trackdeck/drives/e:
+ln -s "$tmp/player" config/trackdeck/drives/Q:   # not a letter of the table
+touch config/trackdeck/drives/f:                 # not a link
+touch player/Music/TRACK001.MP3 player/Music/track002.mp3 player/Music/TRACK01.txt
+# A name from the drive must never be run as shell code.
+touch "player/Music/TRACK003.MP3\$(touch pwned)" "player/Music/\$(touch pwned)"
+touch a.mp3 B.MP3 list.m3u notes.txt shot.png
+
+# line (the cursor at its end) | the expected candidates, sorted
+cases=(
+  "trackdeck-cli |add check eject help info label ls playlist rm"
+  "trackdeck-cli -|--classic-tags --help --version"
+  "trackdeck-cli --classic-tags p|playlist"
+  "trackdeck-cli playlist |add down drop new rename rm up"
+  "trackdeck-cli playlist new -|--classic-tags --font --init"
+  "trackdeck-cli check --|--classic-tags --repair"
+  "trackdeck-cli ls |config e host player"
+  "trackdeck-cli ls e |"
+  "trackdeck-cli eject p|player"
+  "trackdeck-cli add e |B.MP3 a.mp3 config host list.m3u player"
+  "trackdeck-cli add --format %1 --font X e a|a.mp3"
+  "trackdeck-cli info |B.MP3 a.mp3 config host player"
+  "trackdeck-cli rm e |TRACK001.MP3 track002.mp3"
+  "trackdeck-cli rm player TRACK00|TRACK001.MP3 track002.mp3"
+  "trackdeck-cli rm e: t|TRACK001.MP3 track002.mp3"
+  "trackdeck-cli playlist add e |"
+  "trackdeck-cli playlist add e 1 TRACK001.MP3 T|TRACK001.MP3 track002.mp3"
+  "trackdeck-cli playlist drop e 1 |"
+  "trackdeck-cli label --png |config host player shot.png"
+  "trackdeck-cli label --text |"
+)
+
+failed=0
+for row in "${cases[@]}"; do
+  line=${row%%|*}
+  want=${row#*|}
+  got=$(
+    export XDG_CONFIG_HOME=$tmp/config
+    # shellcheck source=/dev/null
+    source "$here/trackdeck-cli.bash"
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line COMP_POINT=${#line}
+    _trackdeck_cli
+    [[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' '
+  )
+  if [[ $got != "$want" ]]; then
+    echo "FAIL: '$line': got '$got', want '$want'"
+    failed=1
+  fi
+done
+if [[ -e pwned ]]; then
+  echo "FAIL: a file name from the drive was run as a command"
+  failed=1
+fi
+[[ $failed -eq 0 ]] && echo "bash completion: ${#cases[@]} cases passed"
+exit $failed

@@ -1,0 +1,151 @@
+# bash completion for trackdeck-cli                          -*- shell-script -*-
+# Stands alone (no bash-completion helpers), so it also works where only this file is sourced.
+# Names read from a drive or the font list never go through `compgen -W`, which would
+# expand them as shell words: they are matched and quoted here.
+
+# The letters of the drive table: the links named "e:" in the configuration folder.
+_trackdeck_cli_letters() {
+  local config=${XDG_CONFIG_HOME:-}
+  [[ $config == /* ]] || config=$HOME/.config
+  local link letter
+  for link in "$config"/trackdeck/drives/?:; do
+    [[ -L $link ]] || continue
+    letter=${link##*/}
+    letter=${letter%:}
+    [[ $letter == [a-z] && $letter == "$1"* ]] && printf '%s\n' "$letter"
+  done
+}
+
+# The folder a DRIVE argument names: a letter's link target, else the word itself.
+_trackdeck_cli_folder() {
+  local config=${XDG_CONFIG_HOME:-}
+  [[ $config == /* ]] || config=$HOME/.config
+  local word=${1%[:/\\]}
+  if [[ $word == [a-zA-Z] && -L $config/trackdeck/drives/${word,}: ]]; then
+    printf '%s\n' "$config/trackdeck/drives/${word,}:"
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+_trackdeck_cli_reply() {
+  local item
+  while IFS= read -r item; do COMPREPLY+=("$item"); done
+}
+
+_trackdeck_cli_drive() {
+  compopt -o filenames 2>/dev/null
+  _trackdeck_cli_reply < <(_trackdeck_cli_letters "$1"; compgen -d -- "$1")
+}
+
+# MP3 files (and M3U lists when $2 is set) and folders to reach them.
+_trackdeck_cli_files() {
+  compopt -o filenames 2>/dev/null
+  local lists=()
+  [[ -n ${2:-} ]] && lists=(-X '!*.[mM]3[uU]')
+  _trackdeck_cli_reply < <(
+    compgen -f -X '!*.[mM][pP]3' -- "$1"
+    [[ ${#lists[@]} -gt 0 ]] && compgen -f "${lists[@]}" -- "$1"
+    compgen -d -- "$1"
+  )
+}
+
+# The stored tracks of a drive (\MUSIC\TRACKnnn.MP3), by file name.
+_trackdeck_cli_tracks() {
+  local folder music file name
+  folder=$(_trackdeck_cli_folder "$1")
+  for music in "$folder"/[mM][uU][sS][iI][cC]; do
+    [[ -d $music ]] || continue
+    for file in "$music"/*; do
+      name=${file##*/}
+      [[ $name =~ ^[Tt][Rr][Aa][Cc][Kk][0-9]+\.[Mm][Pp]3$ ]] || continue
+      [[ ${name^^} == "${2^^}"* ]] && COMPREPLY+=("$name")
+    done
+  done
+}
+
+_trackdeck_cli_fonts() {
+  command -v fc-list >/dev/null || return
+  local family
+  while IFS= read -r family; do
+    family=${family%%,*}
+    [[ $family == "$1"* ]] && COMPREPLY+=("$(printf '%q' "$family")")
+  done < <(fc-list : family 2>/dev/null | sort -u)
+}
+
+_trackdeck_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+  COMPREPLY=()
+
+  # The command is the first word after any --classic-tags.
+  local i=1
+  while [[ $i -lt $COMP_CWORD && ${COMP_WORDS[i]} == --classic-tags ]]; do ((i++)); done
+  if [[ $i -eq $COMP_CWORD ]]; then
+    if [[ $cur == -* ]]; then
+      _trackdeck_cli_reply < <(compgen -W '--classic-tags --help --version' -- "$cur")
+    else
+      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject help' -- "$cur")
+    fi
+    return
+  fi
+  local command=${COMP_WORDS[i]} sub=""
+  ((i++))
+  if [[ $command == playlist ]]; then
+    if [[ $i -eq $COMP_CWORD ]]; then
+      _trackdeck_cli_reply < <(compgen -W 'new rename rm up down add drop' -- "$cur")
+      return
+    fi
+    sub=${COMP_WORDS[i]}
+    ((i++))
+  fi
+
+  # Options that take a value.
+  case $prev in
+    --font) _trackdeck_cli_fonts "$cur"; return ;;
+    --format | --text) return ;;
+    --png) compopt -o filenames 2>/dev/null
+      _trackdeck_cli_reply < <(compgen -f -X '!*.[pP][nN][gG]' -- "$cur"; compgen -d -- "$cur")
+      return ;;
+  esac
+
+  # The words before this one that are not options: DRIVE, then the rest.
+  local words=() done=""
+  for ((; i < COMP_CWORD; i++)); do
+    local word=${COMP_WORDS[i]}
+    if [[ -n $done ]]; then
+      words+=("$word")
+      continue
+    fi
+    case $word in
+      --) done=1 ;;
+      --font | --format | --text | --png) ((i++)) ;;
+      -?*) ;;
+      *) words+=("$word") ;;
+    esac
+  done
+
+  local options=""
+  case $command$sub in
+    info | ls) options=--json ;;
+    label) options='--text --font --bold --italic --png' ;;
+    add) options='--init --format --font' ;;
+    check) options=--repair ;;
+    playlistnew) options='--init --font' ;;
+    playlistrename) options=--font ;;
+  esac
+  if [[ -z $done && $cur == -* ]]; then
+    _trackdeck_cli_reply < <(compgen -W "$options --classic-tags" -- "$cur")
+    return
+  fi
+
+  local n=${#words[@]}
+  case $command$sub in
+    info) _trackdeck_cli_files "$cur" ;;
+    label) compopt -o filenames 2>/dev/null; _trackdeck_cli_reply < <(compgen -f -- "$cur") ;;
+    ls | check | eject | playlist*) [[ $n -eq 0 ]] && _trackdeck_cli_drive "$cur" ;;&
+    add) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_files "$cur" 1; fi ;;
+    rm) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_tracks "${words[0]}" "$cur"; fi ;;
+    playlistadd) [[ $n -ge 2 ]] && _trackdeck_cli_tracks "${words[0]}" "$cur" ;;
+  esac
+}
+complete -F _trackdeck_cli trackdeck-cli
