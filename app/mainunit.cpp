@@ -78,6 +78,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
   ConnectHandlers();
   Catalogue.ShownPlaylist = 0;  // the first reload sets -1
   ReadSettings();
+  if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
 }
 
 TMainForm::~TMainForm() = default;

@@ -58,6 +58,8 @@ struct TMainFormEnv {
   std::function<int(const QString& text, const QStringList& buttons, bool* dontAskAgain)> ask;
   // The files (folder false) or the one folder (true) the user picks; empty: a file dialog.
   std::function<QStringList(bool folder)> pickFiles;
+  // Files to add as if dropped once the drive is read (the command line's).
+  QStringList openFiles;
 };
 
 class TMainForm : public QMainWindow {

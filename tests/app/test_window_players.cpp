@@ -1,4 +1,4 @@
-// Players plugged in and pulled out while the window runs.
+// Players plugged in and pulled out while the window runs, and files given on the command line.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -53,6 +53,7 @@ class TestWindowPlayers : public QObject {
   void loadFromOffer();
   void noOfferOnceADriveIsRead();
   void removedDriveIsSaid();
+  void commandLineFilesArePending();
   void watcherSeesMounts();
 };
 
@@ -120,6 +121,29 @@ void TestWindowPlayers::removedDriveIsSaid() {
   // Reading it again reads what is there now.
   s.form->Reflesh1Click();
   QVERIFY(!s.form->StatusLabel->text().contains(QStringLiteral("removed")));
+}
+
+void TestWindowPlayers::commandLineFilesArePending() {
+  FormFixture fx;
+  fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+  const fs::path pc = fx.root() / "pc";
+  fs::create_directories(pc / "sub");
+  fs::copy_file(fixture("both_tags.mp3"), pc / "first.mp3");
+  fs::copy_file(fixture("cbr128.mp3"), pc / "sub" / "second.mp3");
+  std::ofstream(pc / "list.m3u", std::ios::binary) << "sub/second.mp3\n";
+  std::ofstream(pc / "notes.mp3", std::ios::binary) << "not audio";
+  TMainFormEnv env = fx.env();
+  for (const char* name : {"first.mp3", "list.m3u", "notes.mp3"})
+    env.openFiles.append(QString::fromStdString((pc / name).string()));
+  TMainForm form(env);
+  QCOMPARE(form.LoadedDrive().letter(), 'e');
+  QCOMPARE(form.Rows1.size(), 2u);
+  for (const tracks::TrackRow& row : form.Rows1) QVERIFY(row.pending());
+  QCOMPARE(form.Rows1[1].caption, (pc / "sub" / "second.mp3").string());
+  QCOMPARE(form.ListView1->topLevelItemCount(), 2);
+  // The refusal is said once, as for a drop.
+  QCOMPARE(fx.messages.size(), 1u);
+  QVERIFY(fx.messages[0].contains(QStringLiteral("notes.mp3")));
 }
 
 void TestWindowPlayers::watcherSeesMounts() {
