@@ -39,6 +39,7 @@
 #include "app/fontpicker.h"
 #include "app/inputblock.h"
 #include "app/listview.h"
+#include "app/mountwatcher.h"
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
 #include "filedrop/dropdst.h"
@@ -77,6 +78,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
   ConnectHandlers();
   Catalogue.ShownPlaylist = 0;  // the first reload sets -1
   ReadSettings();
+  if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
 }
 
 TMainForm::~TMainForm() = default;
@@ -149,6 +151,8 @@ void TMainForm::BuildControls() {
   setStatusBar(StatusBar1);
   StatusLabel = new QLabel(StatusBar1);
   StatusBar1->addPermanentWidget(StatusLabel, 1);
+  BuildPlayerOffer();
+  MountWatcher1 = new TMountWatcher(this);
 
   auto* right = new QVBoxLayout(GroupBox2);
   right->setContentsMargins(2, 2, 2, 2);
@@ -334,6 +338,8 @@ void TMainForm::ConnectHandlers() {
   ListView2->OnDragDrop = [this](QObject* s, QObject* src, int x, int y) {
     ListView2DragDrop(s, src, x, y);
   };
+  connect(LoadPlayerButton, &QPushButton::clicked, this, &TMainForm::LoadPlayerButtonClick);
+  MountWatcher1->OnChange = [this] { MountsChanged(); };
   DropDst1->OnError = [this](const QString& message) { ShowMessage(message); };
   DropDst1->OnFileDrop = [this](QObject* s, const QStringList& files, int x, int y) {
     DropDst1FileDrop(s, files, x, y);
@@ -416,11 +422,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::FillDriveBox() {
   const QSignalBlocker block(DriveComboBox1);
   DriveComboBox1->clear();
-  const platform::DriveTable table = FEnv.driveTable();
-  for (const platform::DriveEntry& e : table.entries()) {
-    std::error_code ec;
-    // The host's own root is never a player's drive.
-    if (fs::equivalent(e.folder, "/", ec)) continue;
+  FDrives = ops::driveList(FEnv.driveTable());
+  for (const ops::DriveChoice& e : FDrives) {
     QString text = QString(QLatin1Char(e.letter)) + QLatin1Char(':');
     if (!e.volumeName.empty())
       text += QStringLiteral(" [%1]").arg(QString::fromStdString(e.volumeName));
@@ -621,7 +624,12 @@ void TMainForm::ShowState() {
                  .arg(drive)
                  .arg(Rows1.size())
                  .arg(Catalogue.count());
-    if (FCapacity.sizeUnknown()) {
+    if (ops::driveGone(Work)) {
+      status = QStringLiteral(
+                   "The player %1 was removed: nothing is written to it until it is "
+                   "back and read again (F5).")
+                   .arg(drive);
+    } else if (FCapacity.sizeUnknown()) {
       status += QStringLiteral(" \u00b7 the drive does not tell its size");
     } else if (FCapacity.size > 0) {
       status += QStringLiteral(" \u00b7 %1 free of %2")
@@ -634,6 +642,7 @@ void TMainForm::ShowState() {
   if (modified) title = QStringLiteral("*") + title;
   setWindowTitle(title);
   StatusLabel->setText(status);
+  if (Work.loaded()) PlayerPanel->hide();  // a drive is read: no offer to read another
   CheckDrive1->setEnabled(Work.loaded());
   const bool tracksChanged = std::any_of(Rows1.begin(), Rows1.end(),
                                          [](const tracks::TrackRow& r) { return r.pending(); }) ||

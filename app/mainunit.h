@@ -16,6 +16,7 @@
 
 #include "device/labelfont.h"
 #include "metadata/tagoptions.h"
+#include "ops/drivelist.h"
 #include "ops/workspace.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
@@ -41,6 +42,7 @@ class TWorkProgress;
 class TDropDst;
 class TFontPicker;
 class TListView;
+class TMountWatcher;
 
 // What the window takes from its surroundings; tests replace each.
 struct TMainFormEnv {
@@ -56,6 +58,8 @@ struct TMainFormEnv {
   std::function<int(const QString& text, const QStringList& buttons, bool* dontAskAgain)> ask;
   // The files (folder false) or the one folder (true) the user picks; empty: a file dialog.
   std::function<QStringList(bool folder)> pickFiles;
+  // Files to add as if dropped once the drive is read (the command line's).
+  QStringList openFiles;
 };
 
 class TMainForm : public QMainWindow {
@@ -96,6 +100,9 @@ class TMainForm : public QMainWindow {
   void SortTracks(int by, bool reverse);
   // The drive box chose a drive: reload it, asking first when something is unwritten.
   void DriveComboBox1Change(char letter);
+  // The mount table changed: the drive box afresh, and an offer to load a player just plugged in.
+  void MountsChanged();
+  void LoadPlayerButtonClick();
   void UP1Click();
   void DOWN1Click();
   void Kill1Click();
@@ -179,6 +186,10 @@ class TMainForm : public QMainWindow {
   QAction* SelectDuplicates1;
   QLineEdit* FilterEdit;
   QLabel* StatusLabel;
+  QWidget* PlayerPanel;  // the offer to load a player just plugged in
+  QLabel* PlayerLabel;
+  QPushButton* LoadPlayerButton;
+  TMountWatcher* MountWatcher1;
   QMenu* View1;
   QAction* ListSelect1;
 
@@ -197,6 +208,7 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();
   void ReadSettings();
   void FillDriveBox();
+  void BuildPlayerOffer();
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
@@ -246,4 +258,6 @@ class TMainForm : public QMainWindow {
   bool FConfirmDelete = true;
   QString FLoadedVolume;  // the volume name of the loaded drive, for the title
   std::string FTagCodePage = "CP932";
+  std::vector<ops::DriveChoice> FDrives;  // as the drive box last showed them
+  char FOfferedDrive = 0;
 };

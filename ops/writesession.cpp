@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/drivetable.h"
 #include "platform/fileops.h"
 
 namespace ops {
@@ -83,9 +84,7 @@ std::string unreadableIndexMessage(std::string_view file, const IndexRead& index
 }
 
 bool hasPlayerLayout(const platform::Drive& drive) {
-  const auto index = drive.resolve(device::kTrackIndexPath);
-  const auto music = drive.resolve("\\MUSIC");
-  return (index && platform::entryExists(*index)) || (music && platform::folderExists(*music));
+  return drive.valid() && platform::holdsPlayerLayout(drive.root());
 }
 
 std::vector<fs::path> temporaryFiles(const platform::Drive& drive) {

@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
+
+#include "platform/drive.h"
+#include "platform/fileops.h"
+#include "platform/mountinfo.h"
 
 namespace platform {
 
@@ -21,9 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr char kFirstMountLetter = 'd';
 constexpr char kLastMountLetter = 'y';  // z: stays the host's root
-constexpr std::array<std::string_view, 6> kRemovableTypes = {"vfat",  "exfat",   "ntfs",
-                                                             "ntfs3", "fuseblk", "msdos"};
-constexpr std::array<std::string_view, 3> kRemovableMountParents = {"/media", "/run/media", "/mnt"};
+constexpr char kByLabelFolder[] = "/dev/disk/by-label";
 
 char lowerLetter(char letter) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
@@ -56,23 +56,6 @@ std::string volumeNameOf(const fs::path& folder) {
   fs::path normal = folder.lexically_normal();
   if (!normal.has_filename()) normal = normal.parent_path();
   return normal.filename().string();
-}
-
-// mountinfo escapes blanks, tabs, newlines and backslashes as \ooo.
-std::string unescapeMountField(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const std::string_view digits = field.substr(i + 1, 3);
-      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-        out.push_back(static_cast<char>(std::stoi(std::string(digits), nullptr, 8)));
-        i += 3;
-        continue;
-      }
-    }
-    out.push_back(field[i]);
-  }
-  return out;
 }
 
 std::vector<DriveEntry> linkedEntries() {
@@ -122,18 +105,23 @@ void addMounts(std::vector<DriveEntry>& entries) {
     return hasLetter(entries, letter) ||
            std::find(saved.begin(), saved.end(), letter) != saved.end();
   };
-  for (const fs::path& point : removableMounts(mountinfo)) {
-    const fs::path canonical = canonicalOrSelf(point);
-    const bool mapped = std::any_of(entries.begin(), entries.end(), [&](const DriveEntry& e) {
+  for (const MountEntry& mount : volumeMounts(mountinfo, holdsPlayerLayout)) {
+    std::string label = volumeLabel(mount.source, kByLabelFolder);
+    if (label.empty()) label = volumeNameOf(mount.point);
+    const fs::path canonical = canonicalOrSelf(mount.point);
+    const auto mapped = std::find_if(entries.begin(), entries.end(), [&](const DriveEntry& e) {
       return canonicalOrSelf(e.folder) == canonical;
     });
-    if (mapped) continue;
+    if (mapped != entries.end()) {
+      mapped->volumeName = label;  // the player's own name, not its link's folder
+      continue;
+    }
     char letter = kFirstMountLetter;
     while (letter <= kLastMountLetter && taken(letter)) ++letter;
     if (letter > kLastMountLetter) return;
     // Kept for this run even when it cannot be saved.
-    (void)DriveTable::saveMapping(letter, point);
-    entries.push_back({letter, point, volumeNameOf(point)});
+    (void)DriveTable::saveMapping(letter, mount.point);
+    entries.push_back({letter, mount.point, label});
   }
 }
 
@@ -207,30 +195,12 @@ char DriveTable::driveOf(const fs::path& hostPath) const {
   return best;
 }
 
-std::vector<fs::path> removableMounts(std::string_view mountinfo) {
-  std::vector<fs::path> mounts;
-  std::istringstream lines{std::string(mountinfo)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    // id parent major:minor root mount-point options [optional fields] - type source ...
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint, word, type;
-    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
-    while (fields >> word && word != "-") {
-    }
-    if (!(fields >> type)) continue;
-    if (std::find(kRemovableTypes.begin(), kRemovableTypes.end(), type) == kRemovableTypes.end()) {
-      continue;
-    }
-    const fs::path point = unescapeMountField(mountPoint);
-    const auto under = [&](std::string_view parentFolder) {
-      return prefixDepth(fs::path(parentFolder), point) > 0;
-    };
-    if (std::any_of(kRemovableMountParents.begin(), kRemovableMountParents.end(), under)) {
-      mounts.push_back(point);
-    }
-  }
-  return mounts;
+bool holdsPlayerLayout(const fs::path& folder) {
+  // The letter plays no part in a path from the root.
+  const Drive drive('a', folder);
+  const auto index = drive.resolve("\\H2.PL");
+  const auto music = drive.resolve("\\MUSIC");
+  return (index && entryExists(*index)) || (music && folderExists(*music));
 }
 
 fs::path executablePath() {

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -16,9 +15,10 @@ struct DriveEntry {
 };
 
 // The table, read afresh by load(): the user's links named "x:" in
-// drivesFolder(), then removable volumes from /proc/self/mountinfo that have no
-// letter yet (given the lowest free letter from d and saved as a link), then
-// z: = "/" unless the user mapped z: elsewhere.
+// drivesFolder(), then the mounted volumes that may be players (see
+// volumeMounts) that have no letter yet (given the lowest free letter from d
+// and saved as a link), then z: = "/" unless the user mapped z: elsewhere. A
+// mounted volume is named by its label, else by its mount folder.
 class DriveTable {
  public:
   DriveTable() = default;
@@ -44,8 +44,8 @@ class DriveTable {
 // The executable's real path (/proc/self/exe).
 std::filesystem::path executablePath();
 
-// Mount points of removable volumes (FAT, exFAT, NTFS under /media, /run/media,
-// /mnt) in the text of a /proc/self/mountinfo, in its order.
-std::vector<std::filesystem::path> removableMounts(std::string_view mountinfo);
+// True when the folder holds H2.PL or a MUSIC folder at its root (names matched
+// as on the player's drive, ignoring case; a link there counts for nothing).
+[[nodiscard]] bool holdsPlayerLayout(const std::filesystem::path& folder);
 
 }  // namespace platform

@@ -101,20 +101,35 @@ TEST_F(DriveTableTest, DriveOfFollowsLinks) {
   EXPECT_EQ(table.driveOf(dir / "player" / "MUSIC"), 'e');
 }
 
-TEST(DriveTable, RemovableMounts) {
-  const std::string mountinfo =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "30 22 8:17 / /media/alice/PLAYER rw,nosuid shared:5 - vfat /dev/sdb1 rw\n"
-      "31 22 8:33 / /run/media/bob/MY\\040STICK rw - exfat /dev/sdc1 rw\n"
-      "32 22 8:49 / /mnt rw - ntfs3 /dev/sdd1 rw\n"
-      "33 22 8:65 / /srv/usb rw - vfat /dev/sde1 rw\n"
-      "34 22 8:81 / /media/alice/DATA rw - ext4 /dev/sdf1 rw\n"
-      "35 22 8:97 / /mediaX/y rw - vfat /dev/sdg1 rw\n"
-      "36 22 0:50 / /media/alice/FUSE rw,nosuid - fuseblk /dev/sdh1 rw\n"
-      "broken line\n";
-  const std::vector<fs::path> want = {"/media/alice/PLAYER", "/run/media/bob/MY STICK", "/mnt",
-                                      "/media/alice/FUSE"};
-  EXPECT_EQ(platform::removableMounts(mountinfo), want);
+TEST_F(DriveTableTest, PlayerLayout) {
+  struct Row {
+    const char* folder;
+    std::vector<const char*> files;    // made empty, folders made along
+    std::vector<const char*> folders;  // made empty
+    bool player;
+  };
+  const Row rows[] = {
+      {"empty", {}, {}, false},
+      {"index", {"H2.PL"}, {}, true},
+      {"music", {}, {"MUSIC"}, true},
+      {"lower case", {"h2.pl"}, {"music"}, true},  // a FAT drive written elsewhere
+      {"music is a file", {"MUSIC"}, {}, false},
+      {"deeper", {"sub/H2.PL"}, {"sub/MUSIC"}, false},
+      {"others", {"TRACK001.MP3"}, {"INFO", "PLAYLIST"}, false},
+  };
+  for (const Row& row : rows) {
+    const fs::path folder = dir / "layouts" / row.folder;
+    fs::create_directories(folder);
+    for (const char* file : row.files) testsupport::writeFile(folder / file, "");
+    for (const char* sub : row.folders) fs::create_directories(folder / sub);
+    EXPECT_EQ(platform::holdsPlayerLayout(folder), row.player) << row.folder;
+  }
+  // A link could make any host folder look like a player.
+  const fs::path linked = dir / "layouts" / "linked";
+  fs::create_directories(linked);
+  fs::create_directory_symlink(dir / "player" / "MUSIC", linked / "MUSIC");
+  EXPECT_FALSE(platform::holdsPlayerLayout(linked));
+  EXPECT_FALSE(platform::holdsPlayerLayout(dir / "missing"));
 }
 
 TEST_F(DriveTableTest, SavedLetterOfAnUnpluggedPlayerStaysReserved) {

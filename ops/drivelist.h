@@ -1,0 +1,28 @@
+// The drives the window offers, which of them hold a player, and whether a read drive is gone.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/drivetable.h"
+
+namespace ops {
+
+struct Workspace;
+
+struct DriveChoice {
+  char letter = 0;
+  std::filesystem::path folder;
+  std::string volumeName;  // UTF-8; may be empty
+  bool player = false;     // its root holds H2.PL or a MUSIC folder
+};
+
+// The table's drives in letter order, the host's own root left out: it is never a player's drive.
+[[nodiscard]] std::vector<DriveChoice> driveList(const platform::DriveTable& table);
+
+// True when the drive the lists were read from is no longer there: unmounted, or another
+// volume (or the bare mount point) in its place. Nothing may be written to it then.
+[[nodiscard]] bool driveGone(const Workspace& ws);
+
+}  // namespace ops

@@ -1,0 +1,36 @@
+// The mount table as /proc/self/mountinfo tells it, and volume labels as udev names them.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct MountEntry {
+  std::filesystem::path point;  // where it is mounted, unescaped
+  std::string type;             // the file system type ("vfat", "fuseblk", ...)
+  std::string source;           // the mount source ("/dev/sdb1"), unescaped
+};
+
+// The mounts of a mountinfo text, in its order; lines that do not parse are skipped.
+[[nodiscard]] std::vector<MountEntry> parseMountinfo(std::string_view mountinfo);
+
+// The mounts under /media, /run/media or /mnt that may be a player: a removable file
+// system type (FAT, exFAT, NTFS), or any other local type for which holdsPlayer(point) is
+// true. Network and automount types are never examined: a stat there may hang or mount.
+[[nodiscard]] std::vector<MountEntry> volumeMounts(
+    std::string_view mountinfo,
+    const std::function<bool(const std::filesystem::path&)>& holdsPlayer);
+
+// A name as udev escapes it in /dev/disk/by-label ("MY\x20PLAYER"), decoded.
+[[nodiscard]] std::string unescapeUdevName(std::string_view name);
+
+// The label of a device among the links of a by-label folder (each resolved and compared
+// with the source resolved); empty when none names it or the source is no device path.
+[[nodiscard]] std::string volumeLabel(const std::filesystem::path& source,
+                                      const std::filesystem::path& byLabel);
+
+}  // namespace platform
