@@ -273,6 +273,7 @@ void TMainForm::BuildMenus() {
   Reflesh1 = Edit1->addAction(QStringLiteral("&Reflesh"));
   Reflesh1->setShortcut(QKeySequence(Qt::Key_F5));
   CheckDrive1 = Edit1->addAction(QStringLiteral("&Check drive"));
+  Eject1 = Edit1->addAction(QStringLiteral("&Eject"));
   Edit1->addSeparator();
   SortBy1 = Edit1->addMenu(QStringLiteral("&Sort by"));
   const std::pair<const char*, ops::SortBy> sorts[] = {{"&Artist", ops::SortBy::Artist},
@@ -307,6 +308,7 @@ void TMainForm::ConnectHandlers() {
   connect(Play1, &QAction::triggered, this, &TMainForm::Play1Click);
   connect(Reflesh1, &QAction::triggered, this, &TMainForm::Reflesh1Click);
   connect(CheckDrive1, &QAction::triggered, this, &TMainForm::CheckDrive1Click);
+  connect(Eject1, &QAction::triggered, this, &TMainForm::Eject1Click);
   connect(AddFiles1, &QAction::triggered, this, &TMainForm::AddFiles1Click);
   connect(AddFolder1, &QAction::triggered, this, &TMainForm::AddFolder1Click);
   connect(SelectDuplicates1, &QAction::triggered, this, &TMainForm::SelectDuplicates1Click);

@@ -93,6 +93,7 @@ class TMainForm : public QMainWindow {
   void UnicodeTags1Click();
   void TagCodePageClick(const std::string& codePage);
   void CheckDrive1Click();
+  void Eject1Click();  // Edit > Eject: flush, unmount and power off the drive
   void AddFiles1Click();
   void AddFolder1Click();
   void SelectDuplicates1Click();
@@ -179,6 +180,7 @@ class TMainForm : public QMainWindow {
   QAction* Play1;
   QAction* Reflesh1;
   QAction* CheckDrive1;
+  QAction* Eject1;
   QMenu* File1;
   QAction* AddFiles1;
   QAction* AddFolder1;

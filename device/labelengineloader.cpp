@@ -1,23 +1,17 @@
 // The label functions of trackdeck-cli: Qt's font engine, loaded as a module on
 // first use, costs more to start than a whole listing, so only commands that
 // draw a label pay for it.
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "device/labelengine.h"
 #include "device/labelrenderer.h"
 #include "platform/codepage.h"
-#include "platform/drivetable.h"
-#include "platform/modulepath.h"
+#include "platform/moduleload.h"
 
 namespace device {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Loaded {
   const LabelEngine* engine = nullptr;
@@ -27,25 +21,16 @@ struct Loaded {
 Loaded load() {
   Loaded loaded;
   loaded.problem = std::string("the font engine module ") + kLabelModuleName + " was not found";
-  for (const fs::path& candidate :
-       platform::moduleCandidates(platform::executablePath(), kLabelModuleName)) {
-    std::error_code ec;
-    if (!fs::is_regular_file(candidate, ec)) continue;
-    // Never closed: Qt does not survive being unloaded.
-    void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      loaded.problem = ::dlerror();
-      continue;
-    }
-    const auto entry = reinterpret_cast<LabelEngineEntry>(::dlsym(handle, kLabelEngineSymbol));
+  const auto accept = [&loaded](void* address) -> std::string {
+    const auto entry = reinterpret_cast<LabelEngineEntry>(address);
     const LabelEngine* engine = entry != nullptr ? entry() : nullptr;
-    if (engine != nullptr && engine->version == LabelEngine::kVersion) {
-      loaded.engine = engine;
-      loaded.problem.clear();
-      return loaded;
-    }
-    loaded.problem = candidate.string() + " did not start a font engine";
-  }
+    if (engine == nullptr || engine->version != LabelEngine::kVersion)
+      return "did not start a font engine";
+    loaded.engine = engine;
+    return {};
+  };
+  if (platform::loadModule(kLabelModuleName, kLabelEngineSymbol, accept, loaded.problem))
+    loaded.problem.clear();
   return loaded;
 }
 

@@ -10,7 +10,7 @@ packages=(
   dpkg-dev file
 )
 if [ "${1:-}" = "--ci" ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools dbus-daemon python3-dbus python3-gi)
   packages+=(desktop-file-utils appstream groff-base)
 fi
 

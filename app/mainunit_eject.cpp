@@ -1,0 +1,32 @@
+// TMainForm's Edit > Eject: the drive flushed, unmounted and powered off, and its lists let go.
+#include <QStatusBar>
+
+#include "app/backgroundwork.h"
+#include "app/mainunit.h"
+#include "ops/eject.h"
+#include "ops/workspace.h"
+
+void TMainForm::Eject1Click() {
+  const platform::Drive drive = Work.loaded() ? Work.drive : DeviceDrive();
+  if (ops::hasUnwrittenChanges(Work) &&
+      !Confirm(QStringLiteral("Some changes are not written to %1: yet. Eject the drive and drop "
+                              "them?")
+                   .arg(QLatin1Char(Work.drive.letter()))))
+    return;
+  // The unmount waits for the drive's cache to reach it: off the window's thread.
+  ops::EjectReport report;
+  RunWork(QStringLiteral("Ejecting the drive"),
+          [&](TWorkProgress&) { report = ops::ejectDrive(drive); });
+  const QString message = QString::fromStdString(report.message);
+  if (!report.ok) {
+    ShowMessage(message);
+    return;
+  }
+  // The lists belong to a drive that is gone now, as when no drive is chosen.
+  Work = ops::Workspace{};
+  FLoadedVolume.clear();
+  ShowCatalogue();
+  ShowLists();
+  ShowCapacity(MeasureCapacity(FEnv.diskSpace, Work));
+  StatusBar1->showMessage(message);
+}

@@ -1,0 +1,83 @@
+// The eject sequence: lock, flush, let go of the lock, unmount and power off.
+#include "ops/eject.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "ops/writesession.h"
+#include "platform/drive.h"
+#include "platform/fileops.h"
+#include "platform/uniquefd.h"
+#include "platform/volumeeject.h"
+
+namespace ops {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+EjectReport refused(const std::string& why) {
+  return {false, std::string(kEjectRefused) + ": " + why + "."};
+}
+
+std::string withReason(const char* text, const std::string& reason) {
+  return reason.empty() ? std::string(text) : std::string(text) + " (" + reason + ")";
+}
+
+EjectReport reportOf(const platform::Drive& drive, const platform::EjectResult& result) {
+  const std::string player = std::string("The player (") + drive.letter() + ":) ";
+  const std::string flushed = std::string(kEjectFlushed) + " ";
+  switch (result.status) {
+    case platform::EjectStatus::PoweredOff:
+      return {true, player + kEjectPoweredOff};
+    case platform::EjectStatus::Unmounted:
+      return {true, player + kEjectUnmounted};
+    case platform::EjectStatus::NoService:
+      return {true, flushed + withReason(kEjectNoService, result.detail) + kEjectUnmountLater};
+    case platform::EjectStatus::NotManaged:
+      return {true, flushed + kEjectNotManaged + kEjectUnmountLater};
+    case platform::EjectStatus::NotRemovable:
+      return {false, kEjectSystemDisk};
+    case platform::EjectStatus::Busy:
+      return {false, kEjectBusy};
+    case platform::EjectStatus::NotAuthorized:
+      return {false, kEjectNotAuthorized};
+    case platform::EjectStatus::Failed:
+      break;
+  }
+  return {false, withReason(kEjectFailed, result.detail) + "."};
+}
+
+// Flushes the drive under its lock, so no other Trackdeck is halfway through
+// a write; empty on success, else the report to give.
+std::optional<EjectReport> flushLocked(const platform::Drive& drive) {
+  const platform::UniqueFd root(::open(drive.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid())
+    return refused(errno == ENOENT ? kGone : drive.root().string() + ": " + std::strerror(errno));
+  // No wait: work under way is a reason to refuse, not to hold the user.
+  if (::flock(root.get(), LOCK_EX | LOCK_NB) != 0)
+    return refused(errno == EWOULDBLOCK ? kBusy : std::strerror(errno));
+  if (!platform::syncFileSystem(drive.root()))
+    return EjectReport{false, withReason(kEjectFlushFailed, std::strerror(errno)) + "."};
+  return std::nullopt;
+}
+
+}  // namespace
+
+EjectReport ejectDrive(const platform::Drive& drive) {
+  if (!drive.valid()) return refused(kNoDrive);
+  std::error_code ec;
+  if (fs::equivalent(drive.root(), "/", ec)) return refused(kHostRoot);
+  // The lock's descriptor on the root would itself keep the drive busy: it is
+  // let go before the unmount.
+  if (std::optional<EjectReport> failed = flushLocked(drive)) return *failed;
+  return reportOf(drive, platform::ejectVolume(drive.root()));
+}
+
+}  // namespace ops
