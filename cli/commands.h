@@ -20,5 +20,6 @@ int runAdd(const Args& args, const metadata::TagOptions& tags);  // add DRIVE FI
 int runRm(const Args& args);                                     // rm DRIVE NAME...
 int runPlaylist(const Args& args);  // playlist new|rename|rm|up|down|add|drop DRIVE ...
 int runCheck(const Args& args);     // check [--repair] DRIVE
+int runExport(const Args& args, const metadata::TagOptions& tags);  // export DRIVE DIR [TRACK...]
 
 }  // namespace cli

@@ -32,6 +32,7 @@ constexpr char kUsage[] =
     "  playlist add DRIVE N TRACK...     append stored tracks to playlist N\n"
     "  playlist drop DRIVE N POSITION... remove entries (from 1) of playlist N\n"
     "  check [--repair] DRIVE            report (and repair) what a killed write left\n"
+    "  export DRIVE DIR [TRACK...]       copy tracks to DIR as Artist/Album/NN Title.mp3\n"
     "\n"
     "Options:\n"
     "  --classic-tags read tags as the player's own tools did (UnicodeTags off)\n"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   if (command == "rm") return cli::runRm(args);
   if (command == "playlist") return cli::runPlaylist(args);
   if (command == "check") return cli::runCheck(args);
+  if (command == "export") return cli::runExport(args, cli::tagSettings(classicTags));
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

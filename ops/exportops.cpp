@@ -448,7 +448,11 @@ bool writePlaylists(const Workspace& ws, const std::vector<Track>& tracks, const
         ++report.skippedEntries;
     }
     if (entries.empty() && !all) continue;
-    const std::string stem = safeFileName(platform::cp932ToUtf8(cat.names[slot]), "Playlist");
+    std::string label = platform::cp932ToUtf8(cat.names[slot]);
+    // A playlist without a label shows its file's name: its list needs no ".PL" in the name.
+    if (file != ws.base.playlists.end() && folded(cat.names[slot]) == folded(file->first))
+      label = label.substr(0, label.rfind('.'));
+    const std::string stem = safeFileName(label, "Playlist");
     const std::string bytes = m3u8Of(entries);
     std::string why;
     for (;;) {
