@@ -91,6 +91,7 @@ class TMainForm : public QMainWindow {
   void CheckDrive1Click();
   void AddFiles1Click();
   void AddFolder1Click();
+  void ExportTracks1Click();  // File > Export tracks: to a folder the user picks
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
   void SortTracks(int by, bool reverse);
