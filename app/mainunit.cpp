@@ -222,6 +222,8 @@ void TMainForm::BuildMenus() {
   AddFiles1 = File1->addAction(QStringLiteral("&Add files..."));
   AddFiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   AddFolder1 = File1->addAction(QStringLiteral("Add &folder..."));
+  connect(File1->addAction(QStringLiteral("&Export tracks...")), &QAction::triggered, this,
+          &TMainForm::ExportTracks1Click);
   File1->addSeparator();
   QAction* quit = File1->addAction(QStringLiteral("&Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

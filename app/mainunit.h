@@ -96,6 +96,7 @@ class TMainForm : public QMainWindow {
   void Eject1Click();  // Edit > Eject: flush, unmount and power off the drive
   void AddFiles1Click();
   void AddFolder1Click();
+  void ExportTracks1Click();  // File > Export tracks: to a folder the user picks
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
   void SortTracks(int by, bool reverse);

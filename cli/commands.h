@@ -21,5 +21,6 @@ int runRm(const Args& args);                                     // rm DRIVE NAM
 int runPlaylist(const Args& args);  // playlist new|rename|rm|up|down|add|drop DRIVE ...
 int runCheck(const Args& args);     // check [--repair] DRIVE
 int runEject(const Args& args);     // eject DRIVE
+int runExport(const Args& args, const metadata::TagOptions& tags);  // export DRIVE DIR [TRACK...]
 
 }  // namespace cli

@@ -34,6 +34,8 @@ constexpr char kUsage[] =
     "  playlist drop DRIVE N POSITION... remove entries (from 1) of playlist N\n"
     "  check [--repair] DRIVE            report (and repair) what a killed write left\n"
     "  eject DRIVE                       flush, unmount and power off the player\n"
+    "  export DRIVE DIR [TRACK...]       copy tracks (all, or those named) and playlists to DIR\n"
+    "                                    as Artist/Album/NN Title.mp3 and M3U8 lists\n"
     "\n"
     "Options:\n"
     "  --classic-tags read tags as the player's own tools did (UnicodeTags off)\n"
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   if (command == "playlist") return cli::runPlaylist(args);
   if (command == "check") return cli::runCheck(args);
   if (command == "eject") return cli::runEject(args);
+  if (command == "export") return cli::runExport(args, cli::tagSettings(classicTags));
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

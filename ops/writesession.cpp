@@ -101,23 +101,27 @@ std::vector<fs::path> temporaryFiles(const platform::Drive& drive) {
   return found;
 }
 
-std::optional<WriteSession> WriteSession::open(const platform::Drive& drive, const Options& options,
-                                               std::string& why) {
+platform::UniqueFd openDriveRoot(const platform::Drive& drive, std::string& why) {
   if (!drive.valid()) {
     why = kNoDrive;
-    return std::nullopt;
+    return {};
   }
   std::error_code ec;
   if (fs::equivalent(drive.root(), "/", ec)) {
     why = kHostRoot;
-    return std::nullopt;
+    return {};
   }
   platform::UniqueFd fd(::open(drive.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) {
+  if (!fd.valid())
     why =
         errno == ENOENT ? std::string(kGone) : drive.root().string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  return fd;
+}
+
+std::optional<WriteSession> WriteSession::open(const platform::Drive& drive, const Options& options,
+                                               std::string& why) {
+  platform::UniqueFd fd = openDriveRoot(drive, why);
+  if (!fd.valid()) return std::nullopt;
   if (!lockWithin(fd.get(), options.wait)) {
     why = errno == EWOULDBLOCK || errno == EINTR
               ? std::string(kBusy)

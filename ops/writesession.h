@@ -73,6 +73,10 @@ class WriteSession {
   int leftovers_ = 0;
 };
 
+// The drive's root folder, opened for its lock; none, with the reason, for no
+// drive, the host's root or a drive that is gone.
+[[nodiscard]] platform::UniqueFd openDriveRoot(const platform::Drive& drive, std::string& why);
+
 // True when the drive's root holds H2.PL or a MUSIC folder.
 [[nodiscard]] bool hasPlayerLayout(const platform::Drive& drive);
 // Temporary files of interrupted writes in the root, MUSIC, INFO and PLAYLIST.

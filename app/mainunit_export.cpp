@@ -1,0 +1,48 @@
+// TMainForm: File > Export tracks, the player's tracks and playlists copied to a folder of the PC.
+#include <QFileDialog>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/backgroundwork.h"
+#include "app/mainunit.h"
+#include "ops/exportops.h"
+
+void TMainForm::ExportTracks1Click() {
+  if (!Work.loaded()) return;
+  QString folder;
+  if (FEnv.pickFiles) {
+    const QStringList picked = FEnv.pickFiles(true);
+    if (!picked.isEmpty()) folder = picked.first();
+  } else {
+    folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export tracks to"));
+  }
+  if (folder.isEmpty()) return;
+  SyncSelections();
+  ops::ExportRequest request;
+  request.target = folder.toStdString();
+  request.tags = TagOptions();
+  request.expected = Work.identity;  // the selection names tracks of the drive the lists are from
+  std::vector<std::string> selected;
+  for (const tracks::TrackRow& row : Rows1) {
+    if (row.selected && !row.pending()) selected.push_back(row.caption);
+  }
+  if (!selected.empty()) request.only = std::move(selected);
+  const platform::Drive drive = Work.drive;
+  ops::ExportReport report;
+  RunWork(QStringLiteral("Exporting tracks"), [&](TWorkProgress& progress) {
+    // The bar follows the bytes: one long track would hold a bar counting files still.
+    const auto onProgress = [&progress](int done, int count, std::int64_t copied,
+                                        std::int64_t total) {
+      constexpr std::int64_t kUnit = 1 << 10;
+      const QString text =
+          QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count);
+      return progress.Report(static_cast<int>(copied / kUnit),
+                             static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)), text);
+    };
+    report = ops::exportTracks(drive, request, onProgress);
+  });
+  ShowMessage(QString::fromStdString(report.message()));
+}

@@ -1,0 +1,68 @@
+// trackdeck-cli export: the player's tracks copied to a folder under readable names.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/driveargs.h"
+#include "ops/exportops.h"
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr char kExportUsage[] = "usage: trackdeck-cli export DRIVE DIR [TRACK...]\n";
+
+// "exporting track 3 of 12" on a terminal; nothing when stderr is a file.
+ops::ExportProgress progressLine() {
+  if (::isatty(STDERR_FILENO) != 1) return {};
+  return [](int done, int count, std::int64_t, std::int64_t) {
+    std::fprintf(stderr, "\rexporting track %d of %d   ", done < count ? done + 1 : count, count);
+    return true;
+  };
+}
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "trackdeck-cli: %s\n%s", problem.c_str(), kExportUsage);
+  return 2;
+}
+
+}  // namespace
+
+int cli::runExport(const Args& given, const metadata::TagOptions& tags) {
+  Args args;
+  bool options = true;
+  for (const std::string& arg : given) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return usage("unknown option '" + arg + "'");
+    } else {
+      args.push_back(arg);
+    }
+  }
+  if (args.size() < 2) return usage("export needs a DRIVE and a DIR");
+  const auto drive = parseDriveArg(args[0]);
+  if (!drive) {
+    std::fprintf(stderr, "trackdeck-cli export: unknown drive '%s'\n", args[0].c_str());
+    return 1;
+  }
+  ops::ExportRequest request;
+  request.target = args[1];
+  request.tags = tags;
+  if (args.size() > 2) {
+    request.only.emplace();
+    for (auto name = args.begin() + 2; name != args.end(); ++name)
+      request.only->push_back(platform::utf8ToCp932(*name));
+  }
+  const ops::ExportReport report = ops::exportTracks(*drive, request, progressLine());
+  if (::isatty(STDERR_FILENO) == 1 && report.count > 0) std::fputc('\n', stderr);
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "trackdeck-cli export: %s\n", report.message().c_str());
+    return 1;
+  }
+  std::printf("%s\n", report.message().c_str());
+  return 0;
+}
