@@ -1,7 +1,21 @@
 // How a file is encoded when it is converted to MP3.
 #pragma once
 
+#include <array>
+
 namespace convert {
+
+// The standard MPEG-1 Layer III rates a CBR conversion may use, kbit/s.
+inline constexpr std::array<int, 6> kCbrBitrates = {128, 160, 192, 224, 256, 320};
+
+// The standard rate nearest to kbps (the lower one of two as near).
+[[nodiscard]] constexpr int nearestCbrBitrate(int kbps) {
+  const auto distance = [kbps](int rate) { return rate > kbps ? rate - kbps : kbps - rate; };
+  int best = kCbrBitrates.front();
+  for (const int rate : kCbrBitrates)
+    if (distance(rate) < distance(best)) best = rate;
+  return best;
+}
 
 struct ConvertOptions {
   enum class Mode { Vbr, Cbr };

@@ -27,7 +27,7 @@ LamePtr configured(const ConvertOptions& options) {
   lame_set_bWriteVbrTag(lame.get(), 1);
   if (options.mode == ConvertOptions::Mode::Cbr) {
     lame_set_VBR(lame.get(), vbr_off);
-    lame_set_brate(lame.get(), options.bitrate);
+    lame_set_brate(lame.get(), nearestCbrBitrate(options.bitrate));
   } else {
     lame_set_VBR(lame.get(), vbr_default);
     lame_set_VBR_quality(lame.get(), static_cast<float>(std::clamp(options.quality, 0, 9)));

@@ -20,7 +20,7 @@ constexpr std::int64_t kCoverBytes = 30 * 1024;
 }  // namespace
 
 int expectedKbps(const ConvertOptions& options) {
-  if (options.mode == ConvertOptions::Mode::Cbr) return options.bitrate;
+  if (options.mode == ConvertOptions::Mode::Cbr) return nearestCbrBitrate(options.bitrate);
   return kVbrKbps[static_cast<std::size_t>(std::clamp(options.quality, 0, 9))];
 }
 
