@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
+  libmp3lame-dev libtag1-dev ffmpeg
 )
 if [ "${1:-}" = "--ci" ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools)

@@ -130,6 +130,35 @@ TEST(Transcoder, FilesItCannotTakeAreRefusedWithAReason) {
   }
 }
 
+TEST(Transcoder, UntaggedLowRateSourceGivesAPlainMp3) {
+  // One second of a ramp, 8 kHz mono 16-bit PCM, with no tag of any kind.
+  constexpr std::uint32_t kRate = 8000;
+  std::string pcm;
+  for (std::uint32_t i = 0; i < kRate; ++i) {
+    const auto sample = static_cast<std::uint16_t>((i * 64) & 0x3FFF);
+    pcm += {static_cast<char>(sample & 0xFF), static_cast<char>(sample >> 8)};
+  }
+  const auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::string wav = "RIFF" + le32(36 + static_cast<std::uint32_t>(pcm.size())) + "WAVEfmt " +
+                          le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(kRate) +
+                          le32(kRate * 2) + std::string("\x02\x00\x10\x00", 4) + "data" +
+                          le32(static_cast<std::uint32_t>(pcm.size())) + pcm;
+  const testsupport::TempDir dir;
+  testsupport::writeFile(dir / "plain.wav", wav);
+  const convert::ConvertResult result =
+      convert::convertToMp3(dir / "plain.wav", dir / "plain.mp3", {});
+  ASSERT_TRUE(result.ok) << result.problem;
+  convertfixtures::expectPlayableSecond(dir / "plain.mp3", "untagged");
+  metadata::TID3v1 v1;
+  ASSERT_TRUE(v1.ReadFromFile(dir / "plain.mp3"));
+  EXPECT_EQ(v1.Title(), "");
+  EXPECT_EQ(v1.Genre(), "");
+  EXPECT_EQ(v1.Track(), 0);
+}
+
 TEST(Transcoder, ProbeTellsMpegFromWhatNeedsConverting) {
   const convert::AudioProbe mp3 = convert::probeAudio(fixture("cbr128.mp3"));
   EXPECT_EQ(mp3.kind, convert::AudioProbe::Kind::Mpeg);
