@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,6 +79,14 @@ double since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// CPU seconds of every thread of the process: with the wall time, how many
+// cores a phase really had (other work on the machine takes its share).
+double cpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 std::string loadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -122,6 +131,7 @@ int main(int argc, char** argv) {
   const fs::path single = fs::path(work) / "single";
   fs::create_directory(single);
   double sum = 0;
+  const double singleCpu = cpuSeconds();
   for (const fs::path& source : sources) {
     const Clock::time_point start = Clock::now();
     const convert::ConvertResult result =
@@ -132,13 +142,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const double singleCores = (cpuSeconds() - singleCpu) / sum;
   fs::remove_all(single);
 
   std::fprintf(stderr, "== converting all with the parallel batch\n");
   ops::Conversion batch(sources, {});
   const Clock::time_point start = Clock::now();
+  const double batchCpu = cpuSeconds();
   const bool ran = batch.run();
   const double wall = since(start);
+  const double batchCores = (cpuSeconds() - batchCpu) / wall;
   for (const ops::ConvertedFile& file : batch.results())
     if (!file.ok()) {
       std::fprintf(stderr, "%s: %s\n", file.source.c_str(), file.problem.c_str());
@@ -149,9 +162,9 @@ int main(int argc, char** argv) {
   const double ratio = wall / sum;
   std::printf("Conversion to MP3 (VBR 2): %d FLAC files of %d s, %u cores\n", options.files,
               options.seconds, std::thread::hardware_concurrency());
-  std::printf("  one at a time, sum of the times   %8.2f s (%.2f s a file)\n", sum,
-              sum / options.files);
-  std::printf("  parallel batch, wall time         %8.2f s\n", wall);
+  std::printf("  one at a time, sum of the times   %8.2f s (%.2f s a file, %.2f cores busy)\n", sum,
+              sum / options.files, singleCores);
+  std::printf("  parallel batch, wall time         %8.2f s (%.2f cores busy)\n", wall, batchCores);
   std::printf("  ratio                             %8.2f   (goal <= %.1f: %s)\n", ratio, kGoal,
               ratio <= kGoal ? "met" : "missed");
   std::printf("  load average before / after        %s / %s\n", loadBefore.c_str(),
