@@ -71,7 +71,7 @@ generator=()
 cmake -S . -B "$B" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTRACKDECK_TESTS=OFF \
   -DTRACKDECK_BENCH=ON >/dev/null
 cmake --build "$B" -j"$(nproc)" --target trackdeck-cli bench_floor bench_evict bench_copy \
-  bench_taglib bench_reload bench_window >/dev/null
+  bench_taglib bench_reload bench_window bench_convert >/dev/null
 CLI=$B/cli/trackdeck-cli FLOOR=$B/bench/bench_floor EVICT=$B/bench/bench_evict
 COPY=$B/bench/bench_copy TAGLIB=$B/bench/bench_taglib WINDOW=$B/bench/bench_window
 
@@ -153,3 +153,7 @@ echo "Trackdeck benchmark, $(date -u +%Y-%m-%d): $TRACKS tracks, $(du -sm "$D/MU
   "$(nproc) cores, $fstype under $PARENT, $(uname -r)"
 echo
 python3 bench/summary.py "$W/hyperfine.json" "$ADD_BYTES" "$ADD" "$W/window.txt"
+
+echo
+say "timing conversion to MP3 (bench_convert: 50 FLAC files, one at a time, then in parallel)"
+"$B/bench/bench_convert" --tmp "$W"

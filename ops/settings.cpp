@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
@@ -26,6 +28,18 @@ fs::path configFolder() {
   return fs::path(home != nullptr ? home : "/") / ".config" / "trackdeck";
 }
 
+// Out-of-range values are brought to the nearest allowed one rather than dropped.
+void readConvertKeys(const platform::IniFile& ini, Settings& s) {
+  std::string mode = ini.readString("Convert", "Mode", "VBR");
+  std::transform(mode.begin(), mode.end(), mode.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  s.convertCbr = mode == "CBR";
+  s.convertQuality = std::clamp(ini.readInteger("Convert", "Quality", s.convertQuality), 0, 9);
+  s.convertBitrate =
+      convert::nearestCbrBitrate(ini.readInteger("Convert", "Bitrate", s.convertBitrate));
+  s.convertKeepCover = ini.readBool("Convert", "KeepCover", s.convertKeepCover);
+}
+
 }  // namespace
 
 device::LabelFont Settings::labelFont() const {
@@ -39,6 +53,16 @@ device::LabelFont Settings::labelFont() const {
 }
 
 metadata::TagOptions Settings::tagOptions() const { return {unicodeTags, tagCodePage}; }
+
+convert::ConvertOptions Settings::convertOptions() const {
+  convert::ConvertOptions options;
+  options.mode =
+      convertCbr ? convert::ConvertOptions::Mode::Cbr : convert::ConvertOptions::Mode::Vbr;
+  options.quality = convertQuality;
+  options.bitrate = convertBitrate;
+  options.keepCover = convertKeepCover;
+  return options;
+}
 
 fs::path settingsPath(const fs::path& windowExecutable) {
   // An installed program keeps each user's settings apart, even when run by one
@@ -93,6 +117,7 @@ Settings loadSettings(const fs::path& path) {
   // A code page the tool does not offer would spell every byte as "?": the default instead.
   const std::string codePage = ini.readString("Mode", "TagCodePage", s.tagCodePage);
   if (!platform::isTagCodePage(codePage, &s.tagCodePage)) s.tagCodePage = Settings{}.tagCodePage;
+  readConvertKeys(ini, s);
   return s;
 }
 
@@ -115,6 +140,10 @@ bool saveSettings(const fs::path& path, const Settings& s) {
   ini.writeBool("Mode", "ConfirmDelete", s.confirmDelete);
   ini.writeBool("Mode", "UnicodeTags", s.unicodeTags);
   ini.writeString("Mode", "TagCodePage", s.tagCodePage);
+  ini.writeString("Convert", "Mode", s.convertCbr ? "CBR" : "VBR");
+  ini.writeInteger("Convert", "Quality", s.convertQuality);
+  ini.writeInteger("Convert", "Bitrate", s.convertBitrate);
+  ini.writeBool("Convert", "KeepCover", s.convertKeepCover);
   if (!s.columns1.empty()) ini.writeString("View", "Columns1", s.columns1);
   if (!s.columns2.empty()) ini.writeString("View", "Columns2", s.columns2);
   std::error_code ec;

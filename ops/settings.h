@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/convertoptions.h"
 #include "device/labelfont.h"
 #include "metadata/tagoptions.h"
 
@@ -29,11 +30,17 @@ struct Settings {
   std::string columns2;       // the playlist view's
   bool unicodeTags = true;    // tags read in full Unicode (off: as the player's own tools did)
   std::string tagCodePage = "CP932";  // what raw tag bytes are spelled in; one of kTagCodePages
+  bool convertCbr = false;            // files of other formats become MP3s at a constant rate
+  int convertQuality = 2;             // VBR quality, 0 (best) to 9
+  int convertBitrate = 192;           // CBR kbit/s, one of convert::kCbrBitrates
+  bool convertKeepCover = false;      // converted files keep a small copy of the cover
 
   // The label font as the label writer takes it (UTF-8 face).
   [[nodiscard]] device::LabelFont labelFont() const;
   // How the tag readers take texts.
   [[nodiscard]] metadata::TagOptions tagOptions() const;
+  // How files of other formats are converted to MP3.
+  [[nodiscard]] convert::ConvertOptions convertOptions() const;
 };
 
 // trackdeck.INI beside the window's executable (a copy run from the player's

@@ -41,6 +41,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 for file in bin/trackdeck bin/trackdeck-cli lib/trackdeck/trackdeck-labels.so \
+  lib/trackdeck/trackdeck-udisks.so lib/trackdeck/trackdeck-convert.so \
   share/applications/org.trackdeck.Trackdeck.desktop share/metainfo/org.trackdeck.Trackdeck.metainfo.xml \
   share/icons/hicolor/16x16/apps/org.trackdeck.Trackdeck.png \
   share/icons/hicolor/scalable/apps/org.trackdeck.Trackdeck.svg \

@@ -1,0 +1,51 @@
+// The table through which trackdeck-cli reaches the conversion module it loads.
+#pragma once
+
+#include <cstddef>
+
+namespace convert {
+
+// Only plain data crosses, as with the font engine module: the program
+// carries its own copy of the C++ library, the module the system's.
+struct ConvertEngineProbe {
+  int kind = 0;  // AudioProbe::Kind
+  double seconds = 0;
+  char codec[64] = {};
+  char problem[1024] = {};  // UTF-8, zero-terminated
+};
+
+struct ConvertEngineOptions {
+  bool cbr = false;
+  int quality = 2;
+  int bitrate = 192;
+  bool keepCover = false;
+};
+
+struct ConvertEngineResult {
+  bool ok = false;
+  bool cancelled = false;
+  char problem[1024] = {};
+};
+
+// Called by the module from the converting thread, once per decoded frame.
+using ConvertEngineProgress = void (*)(void* context, double fraction);
+// Non-zero stops the conversion.
+using ConvertEngineCancelled = int (*)(void* context);
+
+// The version turns away a module left over from another build.
+struct ConvertEngine {
+  static constexpr int kVersion = 1;
+  int version = kVersion;
+  void (*probe)(const char* path, ConvertEngineProbe* out) = nullptr;
+  void (*convert)(const char* source, const char* target, const ConvertEngineOptions* options,
+                  ConvertEngineProgress progress, ConvertEngineCancelled cancelled, void* context,
+                  ConvertEngineResult* out) = nullptr;
+};
+
+// The module's file name, looked for beside the program and in its library folder.
+inline constexpr char kConvertModuleName[] = "trackdeck-convert.so";
+// The module's one exported symbol: its table.
+inline constexpr char kConvertEngineSymbol[] = "trackdeck_convert_engine";
+using ConvertEngineEntry = const ConvertEngine* (*)();
+
+}  // namespace convert

@@ -1,0 +1,130 @@
+// The conversion functions of trackdeck-cli: FFmpeg, LAME and TagLib, loaded
+// as a module on first use, cost more to start than a whole listing, so only
+// commands that meet a file to convert pay for them.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "convert/audioprobe.h"
+#include "convert/convertengine.h"
+#include "convert/transcoder.h"
+#include "metadata/mpegaudio.h"
+#include "platform/drivetable.h"
+#include "platform/modulepath.h"
+
+namespace fs = std::filesystem;
+
+namespace convert {
+
+namespace {
+
+// The module's table, or why there is none.
+struct Loaded {
+  const ConvertEngine* engine = nullptr;
+  std::string problem;
+};
+
+// The table of the module at path, or null with the reason in problem.
+const ConvertEngine* open(const fs::path& path, std::string& problem) {
+  // Never closed: the libraries it brings keep threads and tables of their own.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    problem = ::dlerror();
+    return nullptr;
+  }
+  const auto entry = reinterpret_cast<ConvertEngineEntry>(::dlsym(handle, kConvertEngineSymbol));
+  const ConvertEngine* table = entry != nullptr ? entry() : nullptr;
+  if (table != nullptr && table->version == ConvertEngine::kVersion) return table;
+  problem = path.string() + " is not a conversion module of this build";
+  return nullptr;
+}
+
+Loaded load() {
+  Loaded loaded{nullptr,
+                std::string("the conversion module ") + kConvertModuleName + " was not found"};
+  const auto candidates =
+      platform::moduleCandidates(platform::executablePath(), kConvertModuleName);
+  for (auto it = candidates.begin(); it != candidates.end() && loaded.engine == nullptr; ++it) {
+    std::error_code ec;
+    if (fs::is_regular_file(*it, ec)) loaded.engine = open(*it, loaded.problem);
+  }
+  if (loaded.engine != nullptr) loaded.problem.clear();
+  return loaded;
+}
+
+// The process has one converter, loaded at most once.
+const Loaded& engine() {
+  static const Loaded loaded = load();
+  return loaded;
+}
+
+std::string unavailable() { return "conversion is not available: " + engine().problem; }
+
+// [lower-case extension]: the names MPEG audio files go by.
+constexpr std::array<std::string_view, 4> kMpegExtensions = {".mp3", ".mp2", ".mp1", ".mpa"};
+
+// Without the module an MP3 is still told by the tool's own stream analysis.
+AudioProbe probeMpegOnly(const fs::path& path) {
+  AudioProbe probe;
+  probe.problem = unavailable();
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (std::find(kMpegExtensions.begin(), kMpegExtensions.end(), extension) == kMpegExtensions.end())
+    return probe;
+  metadata::TMPEGaudio mpeg;
+  if (!mpeg.ReadFromFile(path) || !mpeg.FGetValid()) return probe;
+  probe.kind = AudioProbe::Kind::Mpeg;
+  probe.seconds = mpeg.FGetDuration();
+  probe.problem.clear();
+  return probe;
+}
+
+void reportProgress(void* context, double fraction) {
+  const auto* control = static_cast<const ConvertControl*>(context);
+  if (control->progress) control->progress(fraction);
+}
+
+int askCancelled(void* context) {
+  const auto* control = static_cast<const ConvertControl*>(context);
+  return control->cancel != nullptr && control->cancel->load() ? 1 : 0;
+}
+
+}  // namespace
+
+AudioProbe probeAudio(const fs::path& path) {
+  if (engine().engine == nullptr) return probeMpegOnly(path);
+  ConvertEngineProbe plain;
+  engine().engine->probe(path.c_str(), &plain);
+  AudioProbe probe;
+  probe.kind = static_cast<AudioProbe::Kind>(
+      std::clamp(plain.kind, 0, static_cast<int>(AudioProbe::Kind::Unusable)));
+  probe.seconds = plain.seconds;
+  probe.codec = plain.codec;
+  probe.problem = plain.problem;
+  return probe;
+}
+
+ConvertResult convertToMp3(const fs::path& source, const fs::path& target,
+                           const ConvertOptions& options, const ConvertControl& control) {
+  ConvertResult result;
+  if (engine().engine == nullptr) {
+    result.problem = unavailable();
+    return result;
+  }
+  const ConvertEngineOptions plain{options.mode == ConvertOptions::Mode::Cbr, options.quality,
+                                   options.bitrate, options.keepCover};
+  ConvertEngineResult done;
+  engine().engine->convert(source.c_str(), target.c_str(), &plain, reportProgress, askCancelled,
+                           const_cast<ConvertControl*>(&control), &done);
+  result.ok = done.ok;
+  result.cancelled = done.cancelled;
+  result.problem = done.problem;
+  return result;
+}
+
+}  // namespace convert

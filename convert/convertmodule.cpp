@@ -1,0 +1,61 @@
+// The converter as a module beside trackdeck-cli, loaded on the first file that needs it.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "convert/audioprobe.h"
+#include "convert/convertengine.h"
+#include "convert/transcoder.h"
+
+namespace {
+
+// Cut at a UTF-8 character boundary when the text is longer than the buffer.
+template <std::size_t N>
+void copyText(char (&to)[N], const std::string& text) {
+  std::size_t size = std::min(text.size(), N - 1);
+  if (size < text.size())
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  std::memcpy(to, text.data(), size);
+  to[size] = '\0';
+}
+
+void probe(const char* path, convert::ConvertEngineProbe* out) {
+  const convert::AudioProbe probe = convert::probeAudio(path);
+  out->kind = static_cast<int>(probe.kind);
+  out->seconds = probe.seconds;
+  copyText(out->codec, probe.codec);
+  copyText(out->problem, probe.problem);
+}
+
+void convertFile(const char* source, const char* target,
+                 const convert::ConvertEngineOptions* options,
+                 convert::ConvertEngineProgress progress, convert::ConvertEngineCancelled cancelled,
+                 void* context, convert::ConvertEngineResult* out) {
+  convert::ConvertOptions settings;
+  settings.mode =
+      options->cbr ? convert::ConvertOptions::Mode::Cbr : convert::ConvertOptions::Mode::Vbr;
+  settings.quality = options->quality;
+  settings.bitrate = options->bitrate;
+  settings.keepCover = options->keepCover;
+  // The caller's flag is asked for at each report, which comes once per frame.
+  std::atomic<bool> cancel{cancelled != nullptr && cancelled(context) != 0};
+  convert::ConvertControl control;
+  control.cancel = &cancel;
+  control.progress = [&](double fraction) {
+    if (progress != nullptr) progress(context, fraction);
+    if (cancelled != nullptr && cancelled(context) != 0) cancel = true;
+  };
+  const convert::ConvertResult result = convert::convertToMp3(source, target, settings, control);
+  out->ok = result.ok;
+  out->cancelled = result.cancelled;
+  copyText(out->problem, result.problem);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const convert::ConvertEngine*
+trackdeck_convert_engine() {
+  static const convert::ConvertEngine engine{convert::ConvertEngine::kVersion, probe, convertFile};
+  return &engine;
+}

@@ -1,0 +1,232 @@
+// One conversion: FFmpeg decodes and resamples, LAME encodes, TagLib and the ID3v1 writer tag.
+#include "convert/transcoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "convert/audioinput.h"
+#include "convert/coverart.h"
+#include "convert/mp3encoder.h"
+#include "convert/mp3tags.h"
+#include "convert/tempoutput.h"
+
+namespace convert {
+
+namespace {
+
+// Encoded bytes are gathered and written in pieces of about this size.
+constexpr std::size_t kWriteChunk = 256 * 1024;
+// A stream may end this much before its stated length (encoder delay, rounding)
+// and still count as whole.
+constexpr double kShortfallSeconds = 0.1;
+constexpr double kShortfallShare = 0.01;
+
+// Decoded frames to MP3 bytes: resampled to 44.1 kHz float, stereo, or mono
+// handed to both sides (an up-mix would lower its level).
+class PcmToMp3 {
+ public:
+  explicit PcmToMp3(const ConvertOptions& options) : encoder_(options) {}
+
+  [[nodiscard]] bool ok() const { return encoder_.ok(); }
+
+  [[nodiscard]] bool add(const AVFrame& frame, std::string& out) {
+    if (!resampler_ || frame.format != inFormat_ || frame.sample_rate != inRate_ ||
+        frame.ch_layout.nb_channels != inChannels_) {
+      // A chained stream changed its form: finish the old one first.
+      if (resampler_ && !convert(nullptr, 0, out)) return false;
+      if (!configure(frame)) return false;
+    }
+    return convert(const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples, out);
+  }
+
+  [[nodiscard]] bool finish(std::string& out) {
+    return (!resampler_ || convert(nullptr, 0, out)) && encoder_.flush(out);
+  }
+
+  [[nodiscard]] std::string infoFrame() const { return encoder_.infoFrame(); }
+
+ private:
+  [[nodiscard]] bool configure(const AVFrame& frame) {
+    AVChannelLayout in{};
+    const std::unique_ptr<AVChannelLayout, ChannelLayoutFreer> holdIn(&in);
+    // Channels without a stated order are taken in the usual one for their count.
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&in, frame.ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&in, &frame.ch_layout) < 0)
+      return false;
+    outChannels_ = frame.ch_layout.nb_channels == 1 ? 1 : 2;
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, outChannels_);
+    SwrContext* raw = nullptr;
+    const int made = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_FLTP, Mp3Encoder::kSampleRate,
+                                         &in, static_cast<AVSampleFormat>(frame.format),
+                                         frame.sample_rate, 0, nullptr);
+    resampler_.reset(raw);
+    if (made < 0 || swr_init(resampler_.get()) < 0) return false;
+    inFormat_ = frame.format;
+    inRate_ = frame.sample_rate;
+    inChannels_ = frame.ch_layout.nb_channels;
+    return true;
+  }
+
+  // in null: what the resampler still holds.
+  [[nodiscard]] bool convert(const std::uint8_t** in, int count, std::string& out) {
+    const int capacity = swr_get_out_samples(resampler_.get(), count);
+    if (capacity <= 0) return capacity == 0;
+    left_.resize(static_cast<std::size_t>(capacity));
+    right_.resize(static_cast<std::size_t>(capacity));
+    std::uint8_t* planes[] = {reinterpret_cast<std::uint8_t*>(left_.data()),
+                              reinterpret_cast<std::uint8_t*>(right_.data())};
+    const int made = swr_convert(resampler_.get(), planes, capacity, in, count);
+    if (made <= 0) return made == 0;
+    const float* right = outChannels_ == 2 ? right_.data() : left_.data();
+    return encoder_.encode(left_.data(), right, made, out);
+  }
+
+  Mp3Encoder encoder_;
+  ResamplerPtr resampler_;
+  int inFormat_ = -1;
+  int inRate_ = 0;
+  int inChannels_ = 0;
+  int outChannels_ = 2;
+  std::vector<float> left_;
+  std::vector<float> right_;
+};
+
+std::string minutes(double seconds) {
+  const long whole = std::lround(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+
+class Transcode {
+ public:
+  Transcode(const std::filesystem::path& source, const std::filesystem::path& target,
+            const ConvertOptions& options, const ConvertControl& control)
+      : source_(source), target_(target), options_(options), control_(control) {}
+
+  ConvertResult run() {
+    result_.ok = steps();
+    return result_;
+  }
+
+ private:
+  [[nodiscard]] bool steps() {
+    const AudioInput input(source_);
+    if (!input.ok()) return fail(input.problem());
+    const SourceTags tags = readSourceTags(source_);
+    const AVStream* picture = options_.keepCover ? input.coverStream() : nullptr;
+    const std::string id3v2 = renderId3v2(tags, picture != nullptr ? jpegCover(*picture) : "");
+    PcmToMp3 pcm(options_);
+    if (!pcm.ok()) return fail("the MP3 encoder does not start");
+    TempOutput out(target_);
+    if (!out.ok() || !out.append(id3v2)) return fail(out.problem());
+    if (!decodeAll(input, pcm, out)) return false;
+    std::string tail;
+    if (!pcm.finish(tail)) return fail("the MP3 encoder failed");
+    if (!out.append(tail) ||
+        !out.overwrite(static_cast<std::int64_t>(id3v2.size()), pcm.infoFrame()) ||
+        !out.append(renderId3v1(tags)) || !out.commit())
+      return fail(out.problem());
+    return true;
+  }
+
+  [[nodiscard]] bool fail(std::string problem) {
+    result_.problem = std::move(problem);
+    return false;
+  }
+
+  [[nodiscard]] bool cancelled() {
+    if (control_.cancel == nullptr || !control_.cancel->load()) return false;
+    result_.cancelled = true;
+    result_.problem = "cancelled";
+    return true;
+  }
+
+  // Every packet of the audio stream through the decoder into pcm and out.
+  [[nodiscard]] bool decodeAll(const AudioInput& input, PcmToMp3& pcm, TempOutput& out) {
+    const PacketPtr packet(av_packet_alloc());
+    const FramePtr frame(av_frame_alloc());
+    if (!packet || !frame) return fail("out of memory");
+    AVCodecContext* decoder = input.decoder();
+    pb_ = input.format()->pb;
+    const double length = input.seconds();
+    std::string pending;
+    for (;;) {
+      if (cancelled()) return false;
+      const int read = av_read_frame(input.format(), packet.get());
+      // Damaged data ends the usable stream; the length check below tells a cut-short file.
+      if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) break;
+      if (read < 0) return fail("cannot read the file: " + avError(read));
+      const bool ours = packet->stream_index == input.streamIndex();
+      // A damaged packet is skipped, as players do.
+      if (ours && avcodec_send_packet(decoder, packet.get()) >= 0 &&
+          !drain(decoder, *frame, pcm, pending, length))
+        return false;
+      av_packet_unref(packet.get());
+      if (pending.size() >= kWriteChunk && !flushPending(out, pending)) return false;
+    }
+    if (avcodec_send_packet(decoder, nullptr) >= 0 && !drain(decoder, *frame, pcm, pending, length))
+      return false;
+    if (!flushPending(out, pending)) return false;
+    return wholeStream(length);
+  }
+
+  [[nodiscard]] bool drain(AVCodecContext* decoder, AVFrame& frame, PcmToMp3& pcm,
+                           std::string& pending, double length) {
+    while (avcodec_receive_frame(decoder, &frame) >= 0) {
+      if (cancelled()) return false;
+      if (frame.sample_rate > 0)
+        decoded_ += static_cast<double>(frame.nb_samples) / frame.sample_rate;
+      const bool added = pcm.add(frame, pending);
+      av_frame_unref(&frame);
+      if (!added) return fail("the audio cannot be resampled or encoded");
+      if (control_.progress) control_.progress(fraction(length));
+    }
+    return true;
+  }
+
+  // From the decoded time, or the bytes read when the file states no length.
+  [[nodiscard]] double fraction(double length) const {
+    if (length > 0) return std::min(1.0, decoded_ / length);
+    const std::int64_t size = pb_ != nullptr ? avio_size(pb_) : 0;
+    return size > 0 ? std::clamp(static_cast<double>(avio_tell(pb_)) / size, 0.0, 1.0) : 0.0;
+  }
+
+  [[nodiscard]] bool flushPending(TempOutput& out, std::string& pending) {
+    if (!out.append(pending)) return fail(out.problem());
+    pending.clear();
+    return true;
+  }
+
+  [[nodiscard]] bool wholeStream(double length) {
+    if (decoded_ <= 0) return fail("no audio could be decoded");
+    if (length > 0 && decoded_ < length - kShortfallSeconds - kShortfallShare * length) {
+      return fail("the audio stops at " + minutes(decoded_) + " of " + minutes(length) +
+                  ": the file is damaged or cut short");
+    }
+    return true;
+  }
+
+  const std::filesystem::path& source_;
+  const std::filesystem::path& target_;
+  const ConvertOptions& options_;
+  const ConvertControl& control_;
+  double decoded_ = 0;
+  AVIOContext* pb_ = nullptr;
+  ConvertResult result_;
+};
+
+}  // namespace
+
+ConvertResult convertToMp3(const std::filesystem::path& source, const std::filesystem::path& target,
+                           const ConvertOptions& options, const ConvertControl& control) {
+  ConvertResult result = Transcode(source, target, options, control).run();
+  if (result.ok && control.progress) control.progress(1.0);
+  return result;
+}
+
+}  // namespace convert

@@ -1,0 +1,49 @@
+// The converter as trackdeck-cli reaches it: through the module its loader finds beside the
+// program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "convert/audioprobe.h"
+#include "convert/transcoder.h"
+#include "tests/convert/audiofixtures.h"
+#include "tests/support/tempdir.h"
+
+using convertfixtures::fixture;
+
+TEST(ConvertModule, ProbesAndConvertsThroughTheModule) {
+  EXPECT_EQ(convert::probeAudio(fixture("cbr128.mp3")).kind, convert::AudioProbe::Kind::Mpeg);
+  const convert::AudioProbe flac = convert::probeAudio(fixture("tone_flac_s44_cover.flac"));
+  ASSERT_EQ(flac.kind, convert::AudioProbe::Kind::Convertible) << flac.problem;
+  EXPECT_EQ(flac.codec, "flac");
+  EXPECT_NEAR(flac.seconds, 1.0, 0.01);
+
+  const testsupport::TempDir out;
+  double last = 0;
+  convert::ConvertControl control;
+  control.progress = [&](double fraction) { last = fraction; };
+  convert::ConvertOptions options;
+  options.mode = convert::ConvertOptions::Mode::Cbr;
+  options.bitrate = 160;
+  const convert::ConvertResult result =
+      convert::convertToMp3(fixture("tone_opus_s48.opus"), out / "x.mp3", options, control);
+  ASSERT_TRUE(result.ok) << result.problem;
+  EXPECT_EQ(last, 1.0);
+  convertfixtures::expectPlayableSecond(out / "x.mp3", "through the module");
+}
+
+TEST(ConvertModule, ReasonsAndCancelCrossTheModule) {
+  const testsupport::TempDir out;
+  const convert::ConvertResult missing =
+      convert::convertToMp3(out / "missing.flac", out / "x.mp3", {});
+  EXPECT_EQ(missing.problem, "No such file or directory");
+
+  std::atomic<bool> cancel{false};
+  convert::ConvertControl control;
+  control.cancel = &cancel;
+  control.progress = [&](double) { cancel = true; };
+  const convert::ConvertResult stopped =
+      convert::convertToMp3(fixture("tone_pcm_s44.wav"), out / "x.mp3", {}, control);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_EQ(convertfixtures::listing(out.path()), "");
+}
