@@ -13,22 +13,39 @@ touch config/trackdeck/drives/f:                 # not a link
 touch player/Music/TRACK001.MP3 player/Music/track002.mp3 player/Music/TRACK01.txt
 # A name from the drive must never be run as shell code.
 touch "player/Music/TRACK003.MP3\$(touch pwned)" "player/Music/\$(touch pwned)"
-touch a.mp3 B.MP3 list.m3u notes.txt shot.png
+touch a.mp3 B.MP3 song.flac Tune.OGG list.m3u list.m3u8 list.pls notes.txt shot.png
+# Nor may a host file name.
+touch "host/\$(touch pwned).flac"
 
 # line (the cursor at its end) | the expected candidates, sorted
+# shellcheck disable=SC2016 # a name is kept unexpanded on purpose
 cases=(
-  "trackdeck-cli |add check eject help info label ls playlist rm"
+  "trackdeck-cli |add check eject export help info label ls playlist rm"
   "trackdeck-cli -|--classic-tags --help --version"
   "trackdeck-cli --classic-tags p|playlist"
-  "trackdeck-cli playlist |add down drop new rename rm up"
+  "trackdeck-cli playlist |add down drop import new rename rm up"
   "trackdeck-cli playlist new -|--classic-tags --font --init"
   "trackdeck-cli check --|--classic-tags --repair"
   "trackdeck-cli ls |config e host player"
   "trackdeck-cli ls e |"
+  "trackdeck-cli eject |config e host player"
   "trackdeck-cli eject p|player"
-  "trackdeck-cli add e |B.MP3 a.mp3 config host list.m3u player"
+  "trackdeck-cli eject e |"
+  "trackdeck-cli add e |B.MP3 Tune.OGG a.mp3 config host list.m3u player song.flac"
   "trackdeck-cli add --format %1 --font X e a|a.mp3"
+  "trackdeck-cli add --copy-duplicates e s|song.flac"
+  "trackdeck-cli add -|--classic-tags --copy-duplicates --font --format --init"
+  'trackdeck-cli add e host/|host/$(touch pwned).flac'
   "trackdeck-cli info |B.MP3 a.mp3 config host player"
+  "trackdeck-cli export |config e host player"
+  "trackdeck-cli export e |config host player"
+  "trackdeck-cli export e host |TRACK001.MP3 track002.mp3"
+  "trackdeck-cli export e host TRACK001.MP3 t|TRACK001.MP3 track002.mp3"
+  "trackdeck-cli playlist import |config e host player"
+  "trackdeck-cli playlist import e |config host list.m3u list.m3u8 list.pls player"
+  "trackdeck-cli playlist import --copy-duplicates e l|list.m3u list.m3u8 list.pls"
+  "trackdeck-cli playlist import e list.pls |"
+  "trackdeck-cli playlist import -|--classic-tags --copy-duplicates --font --init"
   "trackdeck-cli rm e |TRACK001.MP3 track002.mp3"
   "trackdeck-cli rm player TRACK00|TRACK001.MP3 track002.mp3"
   "trackdeck-cli rm e: t|TRACK001.MP3 track002.mp3"

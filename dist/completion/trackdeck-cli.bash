@@ -38,15 +38,21 @@ _trackdeck_cli_drive() {
   _trackdeck_cli_reply < <(_trackdeck_cli_letters "$1"; compgen -d -- "$1")
 }
 
-# MP3 files (and M3U lists when $2 is set) and folders to reach them.
+# What add takes besides MP3: the formats converted to MP3 first.
+_trackdeck_cli_audio='mp3 mp2 flac ogg oga opus m4a mp4 aac wav aif aiff wma ape wv'
+
+# Files whose extension (any case) is one of the words $2, and folders to reach them.
 _trackdeck_cli_files() {
   compopt -o filenames 2>/dev/null
-  local lists=()
-  [[ -n ${2:-} ]] && lists=(-X '!*.[mM]3[uU]')
+  local file ext wanted=" $2 "
   _trackdeck_cli_reply < <(
-    compgen -f -X '!*.[mM][pP]3' -- "$1"
-    [[ ${#lists[@]} -gt 0 ]] && compgen -f "${lists[@]}" -- "$1"
-    compgen -d -- "$1"
+    {
+      compgen -f -- "$1" | while IFS= read -r file; do
+        ext=${file##*.}
+        [[ $file == *.* && $wanted == *" ${ext,,} "* ]] && printf '%s\n' "$file"
+      done
+      compgen -d -- "$1"
+    } | LC_ALL=C sort -u
   )
 }
 
@@ -84,7 +90,7 @@ _trackdeck_cli() {
     if [[ $cur == -* ]]; then
       _trackdeck_cli_reply < <(compgen -W '--classic-tags --help --version' -- "$cur")
     else
-      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject help' -- "$cur")
+      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export help' -- "$cur")
     fi
     return
   fi
@@ -92,7 +98,7 @@ _trackdeck_cli() {
   ((i++))
   if [[ $command == playlist ]]; then
     if [[ $i -eq $COMP_CWORD ]]; then
-      _trackdeck_cli_reply < <(compgen -W 'new rename rm up down add drop' -- "$cur")
+      _trackdeck_cli_reply < <(compgen -W 'new rename rm up down add drop import' -- "$cur")
       return
     fi
     sub=${COMP_WORDS[i]}
@@ -128,10 +134,11 @@ _trackdeck_cli() {
   case $command$sub in
     info | ls) options=--json ;;
     label) options='--text --font --bold --italic --png' ;;
-    add) options='--init --format --font' ;;
+    add) options='--init --copy-duplicates --format --font' ;;
     check) options=--repair ;;
     playlistnew) options='--init --font' ;;
     playlistrename) options=--font ;;
+    playlistimport) options='--init --copy-duplicates --font' ;;
   esac
   if [[ -z $done && $cur == -* ]]; then
     _trackdeck_cli_reply < <(compgen -W "$options --classic-tags" -- "$cur")
@@ -140,12 +147,18 @@ _trackdeck_cli() {
 
   local n=${#words[@]}
   case $command$sub in
-    info) _trackdeck_cli_files "$cur" ;;
+    info) _trackdeck_cli_files "$cur" 'mp3 mp2' ;;
     label) compopt -o filenames 2>/dev/null; _trackdeck_cli_reply < <(compgen -f -- "$cur") ;;
     ls | check | eject | playlist*) [[ $n -eq 0 ]] && _trackdeck_cli_drive "$cur" ;;&
-    add) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_files "$cur" 1; fi ;;
+    add) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_files "$cur" "$_trackdeck_cli_audio m3u"; fi ;;
     rm) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_tracks "${words[0]}" "$cur"; fi ;;
     playlistadd) [[ $n -ge 2 ]] && _trackdeck_cli_tracks "${words[0]}" "$cur" ;;
+    playlistimport) [[ $n -eq 1 ]] && _trackdeck_cli_files "$cur" 'm3u m3u8 pls' ;;
+    export) case $n in
+        0) _trackdeck_cli_drive "$cur" ;;
+        1) compopt -o filenames 2>/dev/null; _trackdeck_cli_reply < <(compgen -d -- "$cur") ;;
+        *) _trackdeck_cli_tracks "${words[0]}" "$cur" ;;
+      esac ;;
   esac
 }
 complete -F _trackdeck_cli trackdeck-cli
