@@ -9,8 +9,9 @@
 
 #include "ops/playlistops.h"
 #include "ops/writesession.h"
-#include "platform/codepage.h"
+#include "platform/diskspace.h"
 #include "playlists/playlistview.h"
+#include "tracks/capacity.h"
 #include "tracks/hostplaylist.h"
 #include "tracks/pending.h"
 
@@ -74,6 +75,16 @@ std::string rootListChanged(const Workspace& ws) {
   const IndexRead root = readIndex(ws.drive, device::kRootListPath, device::IndexKind::RootList);
   if (root.exists && !root.readable) return unreadableIndexMessage("ROOT.PL", root);
   return root.names == ws.base.rootList ? std::string() : kChanged;
+}
+
+// Refused up front rather than met halfway; a drive that does not tell its size refuses nothing.
+std::string noRoom(const Workspace& ws) {
+  const tracks::Capacity capacity =
+      tracks::computeCapacity(platform::queryDiskSpace(ws.drive.root()), ws.tracks);
+  if (capacity.size <= 0 || capacity.fits()) return {};
+  return "the drive is full: the tracks need " +
+         std::to_string(capacity.total - (capacity.size - capacity.free)) + " bytes, " +
+         std::to_string(capacity.free) + " are free";
 }
 
 using StoredNames = std::map<std::string, std::string>;  // host path -> TRACKnnn.MP3
@@ -213,6 +224,11 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   }
   if (added.added + added.alreadyThere == 0) {
     report.error = "none of the list's files is a track";
+    return report;
+  }
+  if (std::string full = noRoom(ws); !full.empty()) {
+    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
+    report.error = std::move(full);
     return report;
   }
   if (added.added > 0 &&

@@ -52,8 +52,8 @@ struct ImportReport {
 // or the list's name when empty), all under one hold of the drive's lock.
 // Refused with nothing written: lists with unwritten changes, a list that
 // does not read, a name the label cannot store, a full catalogue, a list none
-// of whose entries is a track here. A track the player holds already is
-// listed, not copied again, unless copyDuplicates.
+// of whose entries is a track here, tracks the drive has no room for. A track the player holds
+// already is listed, not copied again, unless copyDuplicates.
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
                             const std::string& nameUtf8, const platform::DriveTable& table,
                             const ImportOptions& options,
