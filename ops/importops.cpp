@@ -186,6 +186,10 @@ std::string ImportReport::message() const {
   return text;
 }
 
+bool isImportableList(const std::filesystem::path& file) {
+  return tracks::hostListFormatOf(file).has_value();
+}
+
 std::string importName(const std::filesystem::path& list) { return list.stem().string(); }
 
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,

@@ -43,6 +43,9 @@ struct ImportReport {
   [[nodiscard]] std::string message() const;
 };
 
+// The file is a list the import reads (.m3u, .m3u8 or .pls, case aside).
+[[nodiscard]] bool isImportableList(const std::filesystem::path& file);
+
 // The name a list's import gives its playlist (the file's name without its
 // extension, UTF-8) unless another is given.
 [[nodiscard]] std::string importName(const std::filesystem::path& list);
