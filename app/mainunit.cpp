@@ -214,6 +214,10 @@ void TMainForm::BuildControls() {
   DropDst1->SetTarget(htControl);
   DropDst1->SetControl(GroupBox1);
   DropDst1->Loaded();
+  DropDst2 = new TDropDst(this);
+  DropDst2->SetTarget(htControl);
+  DropDst2->SetControl(GroupBox2);
+  DropDst2->Loaded();
   FillDriveBox();
 }
 
@@ -347,6 +351,10 @@ void TMainForm::ConnectHandlers() {
   DropDst1->OnError = [this](const QString& message) { ShowMessage(message); };
   DropDst1->OnFileDrop = [this](QObject* s, const QStringList& files, int x, int y) {
     DropDst1FileDrop(s, files, x, y);
+  };
+  DropDst2->OnError = DropDst1->OnError;
+  DropDst2->OnFileDrop = [this](QObject* s, const QStringList& files, int x, int y) {
+    DropDst2FileDrop(s, files, x, y);
   };
 }
 

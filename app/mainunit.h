@@ -110,6 +110,8 @@ class TMainForm : public QMainWindow {
   void Kill1Click();
   void Play1Click();
   void DropDst1FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
+  // Lists of the PC (M3U, M3U8, PLS) dropped on the playlist panel become playlists.
+  void DropDst2FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
   void AddPendingTrack(const std::string& path);
   // Dropped files and lists as pending rows; written at once in DirectWrite mode.
   void AddFiles(const std::vector<std::string>& names);
@@ -165,6 +167,7 @@ class TMainForm : public QMainWindow {
   QLineEdit* ListNameEdit;
   TFontPicker* FontDialog1 = nullptr;  // made when first used
   TDropDst* DropDst1;
+  TDropDst* DropDst2;  // the playlist panel
 
   QMenu* Mode1;
   QAction* CurrentDrive1;
@@ -246,6 +249,8 @@ class TMainForm : public QMainWindow {
   // The playlist name as its label can store it, after asking when it cannot
   // hold what was typed; nullopt when the user declines.
   std::optional<std::string> StorableName(const QString& typed);
+  // One list imported as a new playlist; what the user should read of it.
+  QString ImportList(const QString& list);
   // UP and DOWN on the focused list, then the write in DirectWrite mode.
   void MoveSelected(bool up);
   // UP and DOWN of the catalogue, then the root list.

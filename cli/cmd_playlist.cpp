@@ -1,7 +1,10 @@
 // trackdeck-cli ls and playlist.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,12 +16,14 @@
 #include "cli/json.h"
 #include "device/labelfont.h"
 #include "device/subitems.h"
+#include "ops/importops.h"
 #include "ops/playlistops.h"
 #include "ops/trackops.h"
 #include "ops/workspace.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
+#include "platform/drivetable.h"
 #include "playlists/catalogue.h"
 #include "tracks/trackrow.h"
 
@@ -102,6 +107,7 @@ struct Words {
   std::vector<std::string> words;
   std::optional<std::string> font;
   bool init = false;
+  bool copyDuplicates = false;
 };
 
 std::optional<Words> splitOptions(const cli::Args& args) {
@@ -109,6 +115,8 @@ std::optional<Words> splitOptions(const cli::Args& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--init") {
       out.init = true;
+    } else if (args[i] == "--copy-duplicates") {
+      out.copyDuplicates = true;
     } else if (args[i] == "--font") {
       if (i + 1 == args.size()) return std::nullopt;
       out.font = args[++i];
@@ -291,6 +299,49 @@ int playlistDrop(const Words& w) {
   return report(ops::writePlaylists(*s));
 }
 
+// The write's progress on a terminal, as add shows it; none when stderr is no terminal.
+tracks::WriteProgress progressOnTerminal(bool& drawn) {
+  if (::isatty(STDERR_FILENO) != 1) return {};
+  return [&drawn](int done, int count, std::int64_t flushed, std::int64_t total) {
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB on the drive   ",
+                 std::min(done + 1, count), count, static_cast<double>(flushed) / kMegabyte,
+                 static_cast<double>(total) / kMegabyte);
+    drawn = true;
+    return true;
+  };
+}
+
+int playlistImport(const Words& w, const metadata::TagOptions& tags) {
+  if (w.words.size() != 3 && w.words.size() != 4)
+    return usageError("usage: playlist import [--init] [--copy-duplicates] DRIVE LIST [NAME]");
+  const std::string name = w.words.size() == 4 ? w.words[3] : ops::importName(w.words[2]);
+  if (name.empty()) return usageError("the playlist name is empty");
+  if (!storableName(name)) return kFailed;
+  auto s = openSession(w.words[1], w.init);
+  if (!s) return kFailed;
+  s->tags = tags;
+  ops::ImportOptions options;
+  options.tags = tags;
+  options.copyDuplicates = w.copyDuplicates;
+  options.label = cli::labelSettings();
+  options.label.font = labelFont(w);
+  options.init = w.init;
+  bool drawn = false;
+  const ops::ImportReport report = ops::importPlaylist(
+      *s, w.words[2], name, platform::DriveTable::load(false), options, progressOnTerminal(drawn));
+  if (drawn) std::fputc('\n', stderr);
+  if (report.created) {
+    std::printf("Playlist %d \"%s\": %d track%s, %d written, %d already on the player\n",
+                report.playlist, utf8(report.name).c_str(), report.entries,
+                report.entries == 1 ? "" : "s", report.written, report.reused);
+  }
+  if (const std::string message = report.message(); !message.empty())
+    std::fprintf(stderr, "trackdeck-cli playlist import: %s", message.c_str());
+  // Entries left out are said, but the playlist the user asked for is there.
+  return report.created && report.error.empty() ? 0 : kFailed;
+}
+
 }  // namespace
 
 int cli::runLs(const Args& args, const metadata::TagOptions& tags) {
@@ -319,11 +370,11 @@ int cli::runLs(const Args& args, const metadata::TagOptions& tags) {
   return kFailed;
 }
 
-int cli::runPlaylist(const Args& args) {
+int cli::runPlaylist(const Args& args, const metadata::TagOptions& tags) {
   const auto w = splitOptions(args);
   if (!w) return usageError("--font needs a face name");
   if (w->words.size() < 2)
-    return usageError("usage: playlist new|rename|rm|up|down|add|drop DRIVE ...");
+    return usageError("usage: playlist new|rename|rm|up|down|add|drop|import DRIVE ...");
   const std::string& verb = w->words[0];
   if (verb == "new") return playlistNew(*w);
   if (verb == "rename") return playlistRename(*w);
@@ -332,6 +383,7 @@ int cli::runPlaylist(const Args& args) {
   if (verb == "down") return playlistMove(*w, false);
   if (verb == "add") return playlistAdd(*w);
   if (verb == "drop") return playlistDrop(*w);
+  if (verb == "import") return playlistImport(*w, tags);
   std::fprintf(stderr, "trackdeck-cli: unknown playlist command '%s'\n", verb.c_str());
   return kUsageError;
 }

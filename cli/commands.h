@@ -18,9 +18,10 @@ int runLs(const Args& args, const metadata::TagOptions& tags);   // ls [--json] 
 int runAdd(const Args& args, const metadata::TagOptions& tags);  // add DRIVE FILE|LIST.m3u...
                                                                  // [--format F] [--font FACE]
 int runRm(const Args& args);                                     // rm DRIVE NAME...
-int runPlaylist(const Args& args);  // playlist new|rename|rm|up|down|add|drop DRIVE ...
-int runCheck(const Args& args);     // check [--repair] DRIVE
-int runEject(const Args& args);     // eject DRIVE
+// playlist new|rename|rm|up|down|add|drop|import DRIVE ...
+int runPlaylist(const Args& args, const metadata::TagOptions& tags);
+int runCheck(const Args& args);                                     // check [--repair] DRIVE
+int runEject(const Args& args);                                     // eject DRIVE
 int runExport(const Args& args, const metadata::TagOptions& tags);  // export DRIVE DIR [TRACK...]
 
 }  // namespace cli

@@ -32,6 +32,7 @@ constexpr char kUsage[] =
     "  playlist up|down DRIVE N          move playlist N one place\n"
     "  playlist add DRIVE N TRACK...     append stored tracks to playlist N\n"
     "  playlist drop DRIVE N POSITION... remove entries (from 1) of playlist N\n"
+    "  playlist import DRIVE LIST [NAME] an M3U, M3U8 or PLS list of the PC as a new playlist\n"
     "  check [--repair] DRIVE            report (and repair) what a killed write left\n"
     "  eject DRIVE                       flush, unmount and power off the player\n"
     "  export DRIVE DIR [TRACK...]       copy tracks (all, or those named) and playlists to DIR\n"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   if (command == "ls") return cli::runLs(args, cli::tagSettings(classicTags));
   if (command == "add") return cli::runAdd(args, cli::tagSettings(classicTags));
   if (command == "rm") return cli::runRm(args);
-  if (command == "playlist") return cli::runPlaylist(args);
+  if (command == "playlist") return cli::runPlaylist(args, cli::tagSettings(classicTags));
   if (command == "check") return cli::runCheck(args);
   if (command == "eject") return cli::runEject(args);
   if (command == "export") return cli::runExport(args, cli::tagSettings(classicTags));

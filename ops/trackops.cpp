@@ -195,14 +195,21 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
     for (const tracks::TrackRow& row : ws.tracks) known.add(row);
   }
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (rows[i] && !options.copyDuplicates && known.find(*rows[i])) {
+    AddOutcome& outcome = report.outcomes.emplace_back(AddOutcome{paths[i], {}, {}});
+    std::optional<std::string> match;
+    if (rows[i] && !options.copyDuplicates) match = known.find(*rows[i]);
+    if (match) {
       ++report.alreadyThere;
+      outcome.kind = AddOutcome::Kind::AlreadyThere;
+      outcome.match = std::move(*match);
     } else if (rows[i]) {
       if (!options.copyDuplicates) known.add(*rows[i]);
       tracks::appendRow(ws.tracks, std::move(*rows[i]));
       ++report.added;
+      outcome.kind = AddOutcome::Kind::Added;
     } else if (!why[i].empty()) {
       report.refused.push_back({paths[i], why[i]});
+      outcome.kind = AddOutcome::Kind::Refused;
     }
   }
   return report;

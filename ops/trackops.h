@@ -19,10 +19,21 @@ struct Refusal {
   std::string reason;  // plain English
 };
 
+// What became of one file given (lists expanded), so a caller can follow it to the drive.
+struct AddOutcome {
+  enum class Kind { Added, AlreadyThere, Refused, NoFile };
+  std::string path;  // host path, UTF-8
+  Kind kind = Kind::NoFile;
+  // AlreadyThere: the caption of the row holding the recording (a stored
+  // TRACKnnn.MP3, or the host path of a row added just before).
+  std::string match;
+};
+
 struct AddReport {
   int added = 0;
-  std::vector<Refusal> refused;  // files that exist but are not MPEG audio
-  int alreadyThere = 0;          // recordings the list held already: not added again
+  std::vector<Refusal> refused;      // files that exist but are not MPEG audio
+  int alreadyThere = 0;              // recordings the list held already: not added again
+  std::vector<AddOutcome> outcomes;  // one per file, in the order given
 
   // One text naming the files left out and why; empty when none was.
   [[nodiscard]] std::string message() const;

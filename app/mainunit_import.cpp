@@ -1,0 +1,82 @@
+// TMainForm: lists of the PC dropped on the playlist panel, imported as playlists.
+#include <QStatusBar>
+
+#include <algorithm>
+#include <string>
+
+#include "app/backgroundwork.h"
+#include "app/mainunit.h"
+#include "app/qtext.h"
+#include "ops/importops.h"
+#include "ops/writesession.h"
+
+void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
+  QStringList lists;
+  for (const QString& file : Files) {
+    if (ops::isImportableList(file.toStdString())) lists.append(file);
+  }
+  if (lists.isEmpty()) {
+    StatusBar1->showMessage(
+        QStringLiteral("Playlists (.m3u, .m3u8, .pls) dropped here become playlists of the "
+                       "player; tracks go on the track list."),
+        4000);
+    return;
+  }
+  if (!Work.loaded()) {
+    ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
+    return;
+  }
+  SyncSelections();
+  if (!SettleUnwritten()) return;
+  if (ops::hasUnwrittenChanges(Work)) Reload();  // the user chose to discard them
+  QStringList said;
+  for (const QString& list : lists) {
+    const QString text = ImportList(list);
+    if (!text.isEmpty()) said.append(text);
+  }
+  ShowCatalogue();
+  ShowLists();
+  UpdateCapacityGauge();
+  if (Catalogue.selected >= 0) PlayListListBoxClick();
+  if (!said.isEmpty()) ShowMessage(said.join(QLatin1Char('\n')));
+}
+
+QString TMainForm::ImportList(const QString& list) {
+  const std::string path = list.toStdString();
+  const std::string name = ops::importName(path);
+  // Asked as New asks; the import then stores the name as shown.
+  if (!StorableName(QString::fromStdString(name))) return {};
+  ops::ImportOptions options{TagOptions(), CopyDuplicates1->isChecked(),
+                             tracks::WriteOptions{LabelFormat(), LabelFont()}, false, true};
+  const platform::DriveTable table = FEnv.driveTable();
+  ops::ImportReport report;
+  const auto run = [&] {
+    // The worker has its own copy, as a write has.
+    ops::Workspace work = Work;
+    RunWork(QStringLiteral("Importing %1").arg(list), [&](TWorkProgress& progress) {
+      const auto onProgress = [&progress](int done, int count, std::int64_t, std::int64_t) {
+        return progress.Report(
+            done, count,
+            QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
+      };
+      report = ops::importPlaylist(work, path, name, table, options, onProgress);
+    });
+    Work = std::move(work);
+  };
+  run();
+  if (report.error == ops::kNoLayout && ConfirmInit()) {
+    options.init = true;
+    run();
+  }
+  QString text = QString::fromStdString(report.message()).trimmed();
+  if (!report.created) return text;
+  const QString done =
+      QStringLiteral("Playlist %1 \"%2\": %3 track%4, %5 written, %6 already on the player.")
+          .arg(report.playlist)
+          .arg(fromCp932(report.name))
+          .arg(report.entries)
+          .arg(report.entries == 1 ? QString() : QStringLiteral("s"))
+          .arg(report.written)
+          .arg(report.reused);
+  return text.isEmpty() ? done : done + QLatin1Char('\n') + text;
+}

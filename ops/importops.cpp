@@ -1,0 +1,258 @@
+// Playlist import: read the list, add and write its tracks, then the playlist, under one lock.
+#include "ops/importops.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "ops/playlistops.h"
+#include "ops/writesession.h"
+#include "platform/diskspace.h"
+#include "playlists/playlistview.h"
+#include "tracks/capacity.h"
+#include "tracks/hostplaylist.h"
+#include "tracks/pending.h"
+
+namespace ops {
+
+namespace {
+
+constexpr char kUnwritten[] =
+    "the lists hold changes not written to the drive yet: write them or read the drive again "
+    "first";
+
+// The import's lock stays in the workspace for all its steps, so no other
+// writer comes between the tracks and the playlist naming them.
+class HeldLock {
+ public:
+  HeldLock(Workspace& ws, std::shared_ptr<WriteSession> lock) : ws_(ws), before_(ws.held) {
+    ws_.held = std::move(lock);
+  }
+  ~HeldLock() { ws_.held = std::move(before_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  Workspace& ws_;
+  std::shared_ptr<WriteSession> before_;
+};
+
+// What the list names: the files that are there (each once, in order), and the rest left out.
+std::vector<std::string> filesToAdd(const tracks::HostPlaylist& list, ImportReport& report) {
+  std::vector<std::string> files;
+  std::set<std::string> seen;
+  for (const tracks::HostListEntry& entry : list.entries) {
+    if (!entry.exists) {
+      report.missing.push_back({entry.path, {}});
+    } else if (tracks::isM3uList(entry.path)) {
+      // Its tracks would be written but named by no playlist.
+      report.refused.push_back({entry.path, "a playlist, not a track"});
+    } else if (seen.insert(entry.path).second) {
+      files.push_back(entry.path);
+    }
+  }
+  for (const tracks::HostListSkip& skip : list.skipped)
+    report.missing.push_back({skip.text, skip.reason});
+  return files;
+}
+
+// Why the import may not start; empty when it may.
+std::string refusal(const Workspace& ws, const playlists::PlaylistName& name,
+                    const ImportOptions& options, bool anyFile) {
+  if (name.stored.empty()) return "the playlist name is empty";
+  if (!name.whole() && !options.acceptFittedName)
+    return "the playlist name cannot be stored as given: " + name.problem();
+  if (ws.catalogue.count() >= playlists::MaxPlaylists)
+    return "the drive holds " + std::to_string(playlists::MaxPlaylists) + " playlists already";
+  if (!anyFile) return "none of the list's entries is a file on this computer";
+  return {};
+}
+
+// The root list must be as read, or the new playlist could not be added after the tracks.
+std::string rootListChanged(const Workspace& ws) {
+  const IndexRead root = readIndex(ws.drive, device::kRootListPath, device::IndexKind::RootList);
+  if (root.exists && !root.readable) return unreadableIndexMessage("ROOT.PL", root);
+  return root.names == ws.base.rootList ? std::string() : kChanged;
+}
+
+// Refused up front rather than met halfway; a drive that does not tell its size refuses nothing.
+std::string noRoom(const Workspace& ws) {
+  const tracks::Capacity capacity =
+      tracks::computeCapacity(platform::queryDiskSpace(ws.drive.root()), ws.tracks);
+  if (capacity.size <= 0 || capacity.fits()) return {};
+  return "the drive is full: the tracks need " +
+         std::to_string(capacity.total - (capacity.size - capacity.free)) + " bytes, " +
+         std::to_string(capacity.free) + " are free";
+}
+
+using StoredNames = std::map<std::string, std::string>;  // host path -> TRACKnnn.MP3
+
+// The stored name each added file ended as. The rows added were the only
+// pending ones and stay the last rows of the list through the write (which
+// stores them in place and puts pending rows after the stored ones).
+StoredNames writtenNames(const Workspace& ws, const AddReport& added) {
+  StoredNames names;
+  std::size_t at = ws.tracks.size() - static_cast<std::size_t>(added.added);
+  for (const AddOutcome& outcome : added.outcomes) {
+    if (outcome.kind != AddOutcome::Kind::Added) continue;
+    const tracks::TrackRow& row = ws.tracks[at++];
+    if (!row.pending()) names[outcome.path] = row.caption;
+  }
+  return names;
+}
+
+// Files matched to a recording: a stored track, or a file of this import.
+void addMatches(const Workspace& ws, const AddReport& added, StoredNames& names,
+                ImportReport& report) {
+  std::set<std::string> stored;
+  for (const tracks::TrackRow& row : ws.tracks) {
+    if (!row.pending()) stored.insert(row.caption);
+  }
+  for (const AddOutcome& outcome : added.outcomes) {
+    if (outcome.kind != AddOutcome::Kind::AlreadyThere) continue;
+    if (const auto it = names.find(outcome.match); it != names.end()) {
+      names[outcome.path] = it->second;
+    } else if (stored.contains(outcome.match)) {
+      names[outcome.path] = outcome.match;
+      ++report.reused;
+    }
+  }
+}
+
+// A write that left tracks of the list behind makes no playlist: one lacking
+// what the user asked for would pass unnoticed, while importing the list again
+// reuses the tracks written now and copies only the rest. The rows not
+// written leave the list, so the import leaves nothing half done in it.
+bool writeComplete(Workspace& ws, const tracks::WriteReport& write, ImportReport& report) {
+  report.written = write.written;
+  for (const tracks::WriteFailure& failure : write.failures)
+    report.refused.push_back({failure.source, failure.reason});
+  const bool complete = std::none_of(ws.tracks.begin(), ws.tracks.end(),
+                                     [](const tracks::TrackRow& row) { return row.pending(); });
+  if (complete) return true;
+  std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
+  report.cancelled = write.cancelled;
+  if (!write.stopReason.empty())
+    report.error = "the write stopped: " + write.stopReason;
+  else if (write.noFreeNumber)
+    report.error = "no track number is free: TRACK001 to TRACK999 all exist";
+  else if (write.cancelled)
+    report.error = "the import was cancelled";
+  else
+    report.error = "not every track of the list could be written";
+  if (report.written > 0) {
+    report.error += "; the " + std::to_string(report.written) +
+                    " tracks written stay on the player, and importing the list again adds "
+                    "only the rest";
+  }
+  return false;
+}
+
+// The new playlist shown and filled with the list's entries, in its order; an
+// entry listed twice is there twice, one that was not stored is left out.
+void fillView(Workspace& ws, const tracks::HostPlaylist& list, const StoredNames& names) {
+  std::map<std::string, const tracks::TrackRow*> stored;
+  for (const tracks::TrackRow& row : ws.tracks) {
+    if (!row.pending()) stored.emplace(row.caption, &row);
+  }
+  selectPlaylist(ws, ws.catalogue.count() - 1);
+  for (const tracks::HostListEntry& entry : list.entries) {
+    const auto name = names.find(entry.path);
+    if (name == names.end()) continue;
+    const auto row = stored.find(name->second);
+    if (row == stored.end()) continue;
+    tracks::Rows one{*row->second};
+    one.front().selected = true;
+    (void)playlists::dropRows(ws.view, one);
+  }
+}
+
+}  // namespace
+
+std::string ImportReport::message() const {
+  std::string text;
+  if (!missing.empty()) {
+    text = "These entries of the list are not on this computer and were left out:\n";
+    for (const Refusal& m : missing)
+      text += "  " + m.path + (m.reason.empty() ? "" : ": " + m.reason) + "\n";
+  }
+  if (!refused.empty()) {
+    text += "These files were left out:\n";
+    for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  }
+  if (!error.empty()) text += (created ? "" : "No playlist was made: ") + error + ".\n";
+  return text;
+}
+
+bool isImportableList(const std::filesystem::path& file) {
+  return tracks::hostListFormatOf(file).has_value();
+}
+
+std::string importName(const std::filesystem::path& list) { return list.stem().string(); }
+
+ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
+                            const std::string& nameUtf8, const platform::DriveTable& table,
+                            const ImportOptions& options, const tracks::WriteProgress& progress) {
+  ImportReport report;
+  if (hasUnwrittenChanges(ws)) {
+    report.error = kUnwritten;
+    return report;
+  }
+  std::string why;
+  const auto host = tracks::readHostPlaylist(list, table, &why);
+  if (!host) {
+    report.error = "the list " + list.filename().string() + " cannot be read: " + why;
+    return report;
+  }
+  const std::vector<std::string> files = filesToAdd(*host, report);
+  const playlists::PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8);
+  report.name = name.stored;
+  report.error = refusal(ws, name, options, !files.empty());
+  if (!report.error.empty()) return report;
+
+  auto lock = lockFor(ws, options.init, why);
+  if (!lock) {
+    report.error = why;
+    return report;
+  }
+  const HeldLock held(ws, std::move(lock));
+  report.error = rootListChanged(ws);
+  if (!report.error.empty()) return report;
+
+  const AddReport added = addFiles(ws, files, table, {options.tags, options.copyDuplicates});
+  report.refused.insert(report.refused.end(), added.refused.begin(), added.refused.end());
+  for (const AddOutcome& outcome : added.outcomes) {
+    if (outcome.kind == AddOutcome::Kind::NoFile) report.missing.push_back({outcome.path, {}});
+  }
+  if (added.added + added.alreadyThere == 0) {
+    report.error = "none of the list's files is a track";
+    return report;
+  }
+  if (std::string full = noRoom(ws); !full.empty()) {
+    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
+    report.error = std::move(full);
+    return report;
+  }
+  if (added.added > 0 &&
+      !writeComplete(ws, writeTracks(ws, options.label, progress, options.init), report))
+    return report;
+  StoredNames names = writtenNames(ws, added);
+  addMatches(ws, added, names, report);
+
+  const PlaylistResult created = newPlaylist(ws, name.stored, options.label.font, options.init);
+  if (!created.ok) {
+    report.error = created.error;
+    return report;
+  }
+  report.created = true;
+  report.playlist = ws.catalogue.count();
+  fillView(ws, *host, names);
+  report.entries = static_cast<int>(ws.view.size());
+  if (const PlaylistResult filled = writePlaylists(ws); !filled.ok)
+    report.error = "the playlist was made, but its entries could not be written: " + filled.error;
+  return report;
+}
+
+}  // namespace ops

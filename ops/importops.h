@@ -1,0 +1,65 @@
+// Playlist import: a list of the PC's music players becomes a playlist of the player, in one go.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "metadata/tagoptions.h"
+#include "ops/trackops.h"
+#include "ops/workspace.h"
+#include "tracks/trackwriter.h"
+
+namespace platform {
+class DriveTable;
+}
+
+namespace ops {
+
+struct ImportOptions {
+  metadata::TagOptions tags = {};
+  bool copyDuplicates = false;  // copy a recording the player holds already once more
+  tracks::WriteOptions label;   // label format and font of the tracks and the playlist
+  bool init = false;            // a folder without a player layout becomes a player
+  // Store the name as the label can hold it ("?" for what CP932 lacks, cut to
+  // the field) instead of refusing it; for a caller that asked the user.
+  bool acceptFittedName = false;
+};
+
+struct ImportReport {
+  bool created = false;
+  int playlist = 0;              // the new playlist's number, from 1
+  std::string name;              // its name as stored (CP932)
+  int entries = 0;               // entries of the new playlist
+  int written = 0;               // tracks copied to the drive
+  int reused = 0;                // tracks the player held already, listed again
+  std::vector<Refusal> missing;  // entries that name no file on this computer
+  std::vector<Refusal> refused;  // files that are no track, or could not be written
+  bool cancelled = false;
+  std::string error;  // why no playlist was made; plain English
+
+  // One text naming the entries left out and, when no playlist was made, why;
+  // empty when the whole list was imported.
+  [[nodiscard]] std::string message() const;
+};
+
+// The file is a list the import reads (.m3u, .m3u8 or .pls, case aside).
+[[nodiscard]] bool isImportableList(const std::filesystem::path& file);
+
+// The name a list's import gives its playlist (the file's name without its
+// extension, UTF-8) unless another is given.
+[[nodiscard]] std::string importName(const std::filesystem::path& list);
+
+// Reads the M3U, M3U8 or PLS list, adds its tracks the player lacks, writes
+// them, and makes a new playlist of the list's entries in its order (nameUtf8,
+// or the list's name when empty), all under one hold of the drive's lock.
+// Refused with nothing written: lists with unwritten changes, a list that
+// does not read, a name the label cannot store, a full catalogue, a list none
+// of whose entries is a track here, tracks the drive has no room for. A track the player holds
+// already is listed, not copied again, unless copyDuplicates.
+ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
+                            const std::string& nameUtf8, const platform::DriveTable& table,
+                            const ImportOptions& options,
+                            const tracks::WriteProgress& progress = {});
+
+}  // namespace ops
