@@ -66,6 +66,9 @@ bool fill(QTreeWidgetItem* item, const tracks::TrackRow& row, bool hostPath, int
   }
   for (int c = 1; c < columns; ++c)
     changed |= updateText(item, c, subItemText(row.sub, static_cast<std::size_t>(c - 1)));
+  // Its bit rate is the encoder's to choose; the stored texts stay as the labels take them.
+  if (row.convert && row.pending() && columns > device::kBitRate + 1)
+    changed |= updateText(item, device::kBitRate + 1, QStringLiteral("to be converted"));
   return changed;
 }
 
