@@ -326,7 +326,7 @@ void TMainForm::Play1Click() {
 
 void TMainForm::CheckDrive1Click() {
   if (!Work.loaded()) return;
-  const tracks::WriteOptions labels{LabelFormat(), LabelFont(), {}};
+  const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
   ops::CheckReport report;
   RunWork(QStringLiteral("Checking the drive"),
           [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });

@@ -25,7 +25,7 @@ namespace tracks {
 struct WriteOptions {
   std::string format = "%1 - %4";  // label format, CP932
   device::LabelFont font;
-  convert::ConvertOptions convert;  // how rows of other formats become MP3s
+  convert::ConvertOptions convert = {};  // how rows of other formats become MP3s
 };
 
 // The MP3s made of rows to be converted, by the row's caption (its source's host path).
