@@ -9,6 +9,7 @@
 
 #include "tests/convert/audiofixtures.h"
 #include "tests/support/clirun.h"
+#include "tests/support/scopedtmpdir.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -17,26 +18,7 @@ namespace fs = std::filesystem;
 
 using testsupport::CliResult;
 
-// The converter's temporary folder is looked for under TMPDIR, which the CLI inherits.
-class ScopedTmpdir {
- public:
-  explicit ScopedTmpdir(const fs::path& folder) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    fs::create_directories(folder);
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~ScopedTmpdir() {
-    if (old_.empty())
-      ::unsetenv("TMPDIR");
-    else
-      ::setenv("TMPDIR", old_.c_str(), 1);
-  }
-  ScopedTmpdir(const ScopedTmpdir&) = delete;
-  ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
-
- private:
-  std::string old_;
-};
+using testsupport::ScopedTmpdir;
 
 TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
   const testsupport::TempDir tmp;
@@ -71,7 +53,7 @@ TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
   ASSERT_EQ(ls.status, 0) << ls.err;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[0].title), std::string::npos) << ls.out;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[1].title), std::string::npos) << ls.out;
-  EXPECT_EQ(convertfixtures::listing(tmp.path() / "hosttemp"), "") << "no temporary file is left";
+  EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
 }
 
 }  // namespace

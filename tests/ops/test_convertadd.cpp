@@ -16,6 +16,7 @@
 #include "tests/convert/audiofixtures.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
+#include "tests/support/scopedtmpdir.h"
 #include "tracks/capacity.h"
 
 namespace {
@@ -24,28 +25,7 @@ namespace fs = std::filesystem;
 
 using playlisttest::PlayerDrive;
 
-// The conversion's temporary folder goes under TMPDIR: a folder of the test's own.
-class ScopedTmpdir {
- public:
-  explicit ScopedTmpdir(fs::path folder) : folder_(std::move(folder)) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    fs::create_directories(folder_);
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-  }
-  ~ScopedTmpdir() {
-    if (old_.empty())
-      ::unsetenv("TMPDIR");
-    else
-      ::setenv("TMPDIR", old_.c_str(), 1);
-  }
-  ScopedTmpdir(const ScopedTmpdir&) = delete;
-  ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
-  [[nodiscard]] bool empty() const { return fs::is_empty(folder_); }
-
- private:
-  fs::path folder_;
-  std::string old_;
-};
+using testsupport::ScopedTmpdir;
 
 // A player with one stored track, and the audio fixtures copied to the PC.
 struct Player {
