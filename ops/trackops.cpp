@@ -254,13 +254,21 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
                                 const tracks::WriteProgress& progress, bool init,
                                 const ConvertProgress& converting) {
   tracks::WriteReport report;
-  // Before the lock: another program must not wait minutes for the drive.
+  std::string why;
+  const bool toConvertAny =
+      std::any_of(ws.tracks.begin(), ws.tracks.end(),
+                  [](const tracks::TrackRow& r) { return r.pending() && r.convert; });
+  // A drive the write would refuse is told before minutes of converting, not after.
+  if (toConvertAny && !lockAndMerge(ws, init, why)) {
+    report.stopReason = why;
+    return report;
+  }
+  // Without the lock: another program must not wait minutes for the drive.
   const Converted converted = convertPending(ws.tracks, options.convert, converting);
   if (converted.cancelled) {
     report.cancelled = true;
     return report;
   }
-  std::string why;
   const auto lock = lockAndMerge(ws, init, why);
   if (!lock) {
     report.stopReason = why;

@@ -51,8 +51,9 @@ struct AddOptions {
 };
 
 // Dropped files and M3U lists as pending rows of the track list, in order.
-// Names that are no file are passed over; files without MPEG audio are
-// refused; recordings the list holds already are left out unless asked.
+// Names that are no file are passed over; files of other formats become rows
+// to be converted; what is no audio is refused; recordings the list holds
+// already are left out unless asked.
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
                    const platform::DriveTable& table, const AddOptions& options = {});
 
@@ -94,7 +95,7 @@ void sortTracks(Workspace& ws, SortBy by, bool reverse);
 int selectDuplicates(Workspace& ws);
 // The row shows under the filter text (UTF-8; empty shows all).
 [[nodiscard]] bool matchesFilter(const tracks::TrackRow& row, std::string_view filter);
-// The MP3 files below a folder, in name order: what Add folder adds.
+// The audio files below a folder (MP3 and what is converted), in name order: what Add folder adds.
 [[nodiscard]] std::vector<std::string> audioFilesOf(const std::filesystem::path& folder);
 
 }  // namespace ops

@@ -10,6 +10,7 @@
 
 #include "convert/mp3estimate.h"
 #include "ops/trackops.h"
+#include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "platform/drivetable.h"
@@ -157,6 +158,24 @@ TEST(ConvertAdd, ACancelDuringTheConversionWritesNothingAndLeavesNoFile) {
   EXPECT_TRUE(p.tmp.empty()) << "no temporary file on the host";
   EXPECT_EQ(ws.tracks[1].caption, flac);
   EXPECT_TRUE(ws.tracks[1].pending() && ws.tracks[1].convert);
+}
+
+TEST(ConvertAdd, ADriveTheWriteRefusesIsToldBeforeAnyConverting) {
+  PlayerDrive d;  // a folder without a player's layout
+  const ScopedTmpdir tmp(d.outside() / "tmp");
+  ops::Workspace ws = ops::loadWorkspace(d.drive());
+  const fs::path wav = d.outside() / "tone.wav";
+  fs::copy_file(convertfixtures::fixture("tone_pcm_s44.wav"), wav);
+  ASSERT_EQ(ops::addFiles(ws, {wav.string()}, platform::DriveTable{}).added, 1);
+  int reports = 0;
+  const tracks::WriteReport report =
+      ops::writeTracks(ws, {}, {}, false, [&reports](const ops::ConvertStep&) {
+        ++reports;
+        return true;
+      });
+  EXPECT_EQ(report.stopReason, ops::kNoLayout);
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(fs::is_empty(d.root()));
 }
 
 }  // namespace
