@@ -258,8 +258,9 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
   const bool toConvertAny =
       std::any_of(ws.tracks.begin(), ws.tracks.end(),
                   [](const tracks::TrackRow& r) { return r.pending() && r.convert; });
-  // A drive the write would refuse is told before minutes of converting, not after.
-  if (toConvertAny && !lockAndMerge(ws, init, why)) {
+  // A drive the write would refuse is told before minutes of converting, not
+  // after; the layout init asks for waits for the write, so a cancel leaves none.
+  if (toConvertAny && !lockAndMerge(ws, false, why) && !(init && why == kNoLayout)) {
     report.stopReason = why;
     return report;
   }

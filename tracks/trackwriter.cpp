@@ -375,7 +375,7 @@ std::string WriteReport::message() const {
   }
   if (!stopReason.empty()) {
     text += "The write stopped: " + stopReason + ".\n";
-  } else if (!indexWritten) {
+  } else if (!indexWritten && !(cancelled && written == 0)) {  // a cancel first leaves the old one
     text += "The track index H2.PL could not be written to the drive.\n";
   }
   return text;
