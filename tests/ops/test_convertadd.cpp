@@ -18,6 +18,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tests/support/scopedtmpdir.h"
+#include "tests/support/tempdir.h"
 #include "tracks/capacity.h"
 
 namespace {
@@ -95,6 +96,16 @@ TEST(ConvertAdd, RowsToBeConvertedCarryTagsLengthAndTheEstimate) {
     const platform::DiskSpace space{std::int64_t{1} << 30, std::int64_t{1} << 29};
     EXPECT_EQ(tracks::computeCapacity(space, ws.tracks).total, (std::int64_t{1} << 29) + estimates);
   }
+}
+
+TEST(ConvertAdd, AddFolderTakesTheFormatsThatAreConverted) {
+  const testsupport::TempDir tmp;
+  for (const char* name : {"a.mp3", "b.FLAC", "c.ogg", "d.m4a", "e.wv", "f.txt", "g.jpg"})
+    testsupport::writeFile(tmp.path() / name, "x");
+  std::vector<std::string> names;
+  for (const std::string& path : ops::audioFilesOf(tmp.path()))
+    names.push_back(fs::path(path).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.FLAC", "c.ogg", "d.m4a", "e.wv"}));
 }
 
 TEST(ConvertAdd, WhatTheConverterCannotDecodeIsRefusedWithItsReason) {
