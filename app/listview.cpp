@@ -66,6 +66,13 @@ bool fill(QTreeWidgetItem* item, const tracks::TrackRow& row, bool hostPath, int
   }
   for (int c = 1; c < columns; ++c)
     changed |= updateText(item, c, subItemText(row.sub, static_cast<std::size_t>(c - 1)));
+  // Its size is the MP3's estimate until written: said on screen only, the
+  // stored texts stay as the labels and the gauge take them.
+  constexpr int kSizeColumn = device::kFileSize + 1;
+  if (row.convert && row.pending() && columns > kSizeColumn)
+    changed |= updateText(item, kSizeColumn,
+                          QStringLiteral("~%1 (to be converted)")
+                              .arg(QString::fromStdString(row.sub[device::kFileSize])));
   return changed;
 }
 

@@ -1,6 +1,7 @@
 // TMainForm: the track list's handlers (reload, write, drops, Edit menu).
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "app/qtext.h"
 #include "device/subitems.h"
 #include "ops/drivecheck.h"
+#include "ops/settings.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
 #include "tracks/play.h"
@@ -153,8 +155,17 @@ std::pair<QString, QString> TMainForm::WriteAll() {
   return writeSummary(report);
 }
 
+namespace {
+
+// The [Convert] settings are read at each use: no menu of the window changes them.
+convert::ConvertOptions convertSettings(const std::filesystem::path& settingsPath) {
+  return ops::loadSettings(settingsPath).convertOptions();
+}
+
+}  // namespace
+
 tracks::WriteReport TMainForm::WriteTracks(bool init) {
-  const tracks::WriteOptions options{LabelFormat(), LabelFont()};
+  const tracks::WriteOptions options{LabelFormat(), LabelFont(), convertSettings(SettingsPath())};
   tracks::WriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
   ops::Workspace work = Work;
@@ -170,7 +181,17 @@ tracks::WriteReport TMainForm::WriteTracks(bool init) {
                                  .arg(count)
                                  .arg(megabytes(flushed), megabytes(total)));
     };
-    report = ops::writeTracks(work, options, onProgress, init);
+    constexpr int kSteps = 1000;
+    const auto onConverting = [&progress](const ops::ConvertStep& step) {
+      const QString name = QFileInfo(QString::fromStdString(step.source)).fileName();
+      return progress.Report(static_cast<int>(step.overall * kSteps), kSteps,
+                             QStringLiteral("Converting %1 of %2: %3 \u2014 %4%")
+                                 .arg(step.file)
+                                 .arg(step.count)
+                                 .arg(name)
+                                 .arg(static_cast<int>(step.fraction * 100)));
+    };
+    report = ops::writeTracks(work, options, onProgress, init, onConverting);
   });
   Work = std::move(work);
   return report;
@@ -187,7 +208,8 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
   const platform::DriveTable table = FEnv.driveTable();
-  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked()};
+  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked(),
+                                convertSettings(SettingsPath())};
   const auto diskSpace = FEnv.diskSpace;
   ops::AddReport report;
   tracks::Capacity capacity;
@@ -330,13 +352,28 @@ void TMainForm::CheckDrive1Click() {
   ShowMessage(describe(report));
 }
 
+namespace {
+
+// Other formats are converted to MP3 on the way to the player. Both cases:
+// the dialog's filter tells them apart.
+QString addFilesFilter() {
+  QStringList patterns;
+  for (const char* ext : {"mp3", "mp2", "flac", "ogg", "oga", "opus", "m4a", "mp4", "aac", "wav",
+                          "aif", "aiff", "wma", "ape", "wv", "m3u"}) {
+    const QString lower = QStringLiteral("*.") + QLatin1StringView(ext);
+    patterns << lower << lower.toUpper();
+  }
+  return QStringLiteral("Audio files and lists (%1);;All files (*)")
+      .arg(patterns.join(QLatin1Char(' ')));
+}
+
+}  // namespace
+
 void TMainForm::AddFiles1Click() {
-  const QStringList files =
-      FEnv.pickFiles ? FEnv.pickFiles(false)
-                     : QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"), QString(),
-                                                     QStringLiteral("MP3 files and lists (*.mp3 "
-                                                                    "*.MP3 *.mp2 *.m3u *.M3U);;"
-                                                                    "All files (*)"));
+  const QStringList files = FEnv.pickFiles
+                                ? FEnv.pickFiles(false)
+                                : QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"),
+                                                                QString(), addFilesFilter());
   if (files.isEmpty()) return;
   SyncSelections();
   std::vector<std::string> names;

@@ -1,4 +1,5 @@
 // trackdeck-cli add and rm.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,32 @@ std::string missingFile(const std::vector<std::string>& files) {
   return {};
 }
 
+// SIGINT held while a write runs and taken at each progress report: it
+// cancels the write cleanly, so a conversion leaves no temporary file. The
+// converting threads start after the mask is set and inherit it.
+class InterruptWatch {
+ public:
+  InterruptWatch() {
+    ::sigemptyset(&set_);
+    ::sigaddset(&set_, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
+  }
+  ~InterruptWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+  bool interrupted() {
+    const timespec now{};
+    if (!hit_) hit_ = ::sigtimedwait(&set_, nullptr, &now) == SIGINT;
+    return hit_;
+  }
+
+ private:
+  sigset_t set_{};
+  sigset_t old_{};
+  bool hit_ = false;
+};
+
 class ProgressLine {
  public:
   ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
@@ -116,20 +143,34 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   tracks::WriteProgress callback() {
-    if (!shown_) return {};
     return [this](int done, int count, std::int64_t copied, std::int64_t total) {
-      std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB on the drive   ",
-                   done < count ? done + 1 : count, count, static_cast<double>(copied) / kMegabyte,
-                   static_cast<double>(total) / kMegabyte);
-      std::fflush(stderr);
-      drawn_ = true;
-      return true;
+      draw("writing track %d of %d, %.1f of %.1f MB on the drive", done < count ? done + 1 : count,
+           count, static_cast<double>(copied) / kMegabyte, static_cast<double>(total) / kMegabyte);
+      return !interrupt_.interrupted();
+    };
+  }
+
+  ops::ConvertProgress converting() {
+    return [this](const ops::ConvertStep& step) {
+      draw("converting %d of %d: %s, %d%%", step.file, step.count,
+           fs::path(step.source).filename().c_str(), static_cast<int>(step.fraction * 100));
+      return !interrupt_.interrupted();
     };
   }
 
  private:
+  template <typename... Values>
+  void draw(const char* format, Values... values) {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);  // the line before may have been longer
+    std::fprintf(stderr, format, values...);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
   bool shown_;
   bool drawn_ = false;
+  InterruptWatch interrupt_;
 };
 
 int checkCapacity(const platform::Drive& drive, const tracks::Rows& rows) {
@@ -150,7 +191,7 @@ int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool
   tracks::WriteReport report;
   {
     ProgressLine progress;
-    report = ops::writeTracks(ws, options, progress.callback(), init);
+    report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting());
   }
   for (const auto& [index, source] : sources) {
     if (index < ws.tracks.size() && !ws.tracks[index].pending() &&
@@ -159,7 +200,9 @@ int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool
     }
   }
   const std::string message = report.message();
-  if (message.empty()) return 0;
+  if (report.cancelled)
+    std::fputs("trackdeck-cli add: interrupted; the rest was not written\n", stderr);
+  if (message.empty()) return report.cancelled ? 130 : 0;
   std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   return 1;
 }
@@ -190,8 +233,9 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   auto ws = ops::lockAndLoad(*drive, parsed.init, why);
   if (!ws) return refused("add", why);
   if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
-  const ops::AddReport added =
-      ops::addFiles(*ws, files, platform::DriveTable::load(false), {tags, parsed.copyDuplicates});
+  const tracks::WriteOptions options = writeOptions(parsed);
+  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false),
+                                             {tags, parsed.copyDuplicates, options.convert});
   if (const std::string message = added.message(); !message.empty()) {
     std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   }
@@ -202,7 +246,7 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
                                              : "no file was left to write");
   }
   if (const int status = checkCapacity(*drive, ws->tracks); status != 0) return status;
-  const int status = writeAndReport(*ws, writeOptions(parsed), parsed.init);
+  const int status = writeAndReport(*ws, options, parsed.init);
   return added.refused.empty() ? status : 1;
 }
 

@@ -74,7 +74,7 @@ std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
 tracks::WriteOptions cli::labelSettings() {
   device::registerFontSubstitutes();
   const ops::Settings settings = windowSettings();
-  return {settings.labelFormat, settings.labelFont()};
+  return {settings.labelFormat, settings.labelFont(), settings.convertOptions()};
 }
 
 metadata::TagOptions cli::tagSettings(bool classic) {

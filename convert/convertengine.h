@@ -14,6 +14,17 @@ struct ConvertEngineProbe {
   char problem[1024] = {};  // UTF-8, zero-terminated
 };
 
+// SourceTags as plain data: UTF-8 texts, zero-terminated, cut at a character.
+struct ConvertEngineTags {
+  char title[1024] = {};
+  char artist[1024] = {};
+  char album[1024] = {};
+  char genre[256] = {};
+  char comment[2048] = {};
+  unsigned track = 0;
+  unsigned year = 0;
+};
+
 struct ConvertEngineOptions {
   bool cbr = false;
   int quality = 2;
@@ -34,12 +45,13 @@ using ConvertEngineCancelled = int (*)(void* context);
 
 // The version turns away a module left over from another build.
 struct ConvertEngine {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   int version = kVersion;
   void (*probe)(const char* path, ConvertEngineProbe* out) = nullptr;
   void (*convert)(const char* source, const char* target, const ConvertEngineOptions* options,
                   ConvertEngineProgress progress, ConvertEngineCancelled cancelled, void* context,
                   ConvertEngineResult* out) = nullptr;
+  void (*tags)(const char* path, ConvertEngineTags* out) = nullptr;
 };
 
 // The module's file name, looked for beside the program and in its library folder.

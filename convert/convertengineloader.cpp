@@ -7,10 +7,12 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
+#include "convert/mp3tags.h"
 #include "convert/transcoder.h"
 #include "metadata/mpegaudio.h"
 #include "platform/drivetable.h"
@@ -107,6 +109,22 @@ AudioProbe probeAudio(const fs::path& path) {
   probe.codec = plain.codec;
   probe.problem = plain.problem;
   return probe;
+}
+
+SourceTags readSourceTags(const fs::path& path) {
+  SourceTags tags;
+  if (engine().engine == nullptr) return tags;
+  // On the heap: the texts' buffers are several kilobytes.
+  const auto plain = std::make_unique<ConvertEngineTags>();
+  engine().engine->tags(path.c_str(), plain.get());
+  tags.title = plain->title;
+  tags.artist = plain->artist;
+  tags.album = plain->album;
+  tags.genre = plain->genre;
+  tags.comment = plain->comment;
+  tags.track = plain->track;
+  tags.year = plain->year;
+  return tags;
 }
 
 ConvertResult convertToMp3(const fs::path& source, const fs::path& target,

@@ -6,6 +6,7 @@
 
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
+#include "convert/mp3tags.h"
 #include "convert/transcoder.h"
 
 namespace {
@@ -52,10 +53,22 @@ void convertFile(const char* source, const char* target,
   copyText(out->problem, result.problem);
 }
 
+void tags(const char* path, convert::ConvertEngineTags* out) {
+  const convert::SourceTags tags = convert::readSourceTags(path);
+  copyText(out->title, tags.title);
+  copyText(out->artist, tags.artist);
+  copyText(out->album, tags.album);
+  copyText(out->genre, tags.genre);
+  copyText(out->comment, tags.comment);
+  out->track = tags.track;
+  out->year = tags.year;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const convert::ConvertEngine*
 trackdeck_convert_engine() {
-  static const convert::ConvertEngine engine{convert::ConvertEngine::kVersion, probe, convertFile};
+  static const convert::ConvertEngine engine{convert::ConvertEngine::kVersion, probe, convertFile,
+                                             tags};
   return &engine;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "device/indexfile.h"
+#include "ops/conversion.h"
 #include "ops/parallelread.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
@@ -162,6 +163,47 @@ void summariseStoredRows(Workspace& ws) {
   });
 }
 
+// The MP3s of the rows to be converted, and the folder that holds them until
+// the write is done.
+struct Converted {
+  ConvertedFolder folder;
+  tracks::ConvertedSources sources;
+  std::vector<tracks::WriteFailure> failures;
+  bool cancelled = false;
+};
+
+Converted convertPending(const tracks::Rows& rows, const convert::ConvertOptions& options,
+                         const ConvertProgress& converting) {
+  Converted out;
+  // A file added twice is converted once.
+  std::vector<fs::path> sources;
+  std::set<std::string> seen;
+  for (const tracks::TrackRow& row : rows) {
+    if (row.pending() && row.convert && seen.insert(row.caption).second)
+      sources.emplace_back(row.caption);
+  }
+  if (sources.empty()) return out;
+  Conversion conversion(sources, options);
+  const int count = static_cast<int>(sources.size());
+  const bool ran = conversion.run([&](const ConversionProgress& step) {
+    if (!converting) return true;
+    out.cancelled = !converting({static_cast<int>(step.file) + 1, count,
+                                 sources[step.file].string(), step.fraction, step.overall});
+    return !out.cancelled;
+  });
+  if (out.cancelled) return out;
+  static_cast<void>(ran);  // a folder that could not be made fails every file, with its reason
+  for (const ConvertedFile& file : conversion.results()) {
+    if (file.ok())
+      out.sources.emplace(file.source.string(), file.output);
+    else
+      out.failures.push_back(
+          {file.source.string(), "it could not be converted (" + file.problem + ")"});
+  }
+  out.folder = conversion.takeFolder();
+  return out;
+}
+
 }  // namespace
 
 std::string AddReport::message() const {
@@ -187,7 +229,7 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
   std::vector<std::string> why(paths.size());
   // Read side by side, added in the order given.
   (void)forEachInParallel(paths.size(), [&](std::size_t i) {
-    rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags);
+    rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags, options.convert);
   });
   tracks::RecordingIndex known;
   if (!options.copyDuplicates) {
@@ -216,17 +258,44 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
 }
 
 tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
-                                const tracks::WriteProgress& progress, bool init) {
+                                const tracks::WriteProgress& progress, bool init,
+                                const ConvertProgress& converting) {
   tracks::WriteReport report;
   std::string why;
+  const bool toConvertAny =
+      std::any_of(ws.tracks.begin(), ws.tracks.end(),
+                  [](const tracks::TrackRow& r) { return r.pending() && r.convert; });
+  // A drive the write would refuse is told before minutes of converting, not
+  // after; the layout init asks for waits for the write, so a cancel leaves none.
+  if (toConvertAny && !lockAndMerge(ws, false, why) && !(init && why == kNoLayout)) {
+    report.stopReason = why;
+    return report;
+  }
+  // Without the lock: another program must not wait minutes for the drive.
+  const Converted converted = convertPending(ws.tracks, options.convert, converting);
+  if (converted.cancelled) {
+    report.cancelled = true;
+    return report;
+  }
   const auto lock = lockAndMerge(ws, init, why);
   if (!lock) {
     report.stopReason = why;
     return report;
   }
   ws.identity = lock->identity();
-  report = tracks::writePendingTracks(ws.tracks, ws.drive, options, progress,
-                                      [&lock] { return lock->check(); });
+  std::vector<std::size_t> toConvert;
+  for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
+    if (ws.tracks[i].pending() && ws.tracks[i].convert) toConvert.push_back(i);
+  }
+  report = tracks::writePendingTracks(
+      ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
+  report.failures.insert(report.failures.begin(), converted.failures.begin(),
+                         converted.failures.end());
+  // A converted track shows what the MP3 on the drive is, not the estimate.
+  for (const std::size_t i : toConvert) {
+    if (!ws.tracks[i].pending())
+      ws.tracks[i].sub = summarisedRow(ws.drive, ws.tracks[i].caption, ws.tags).sub;
+  }
   // What the drive's index names now, whatever stopped the write.
   std::string ignored;
   if (auto after = currentTrackIndex(ws, ignored)) ws.base.trackIndex = std::move(*after);

@@ -1,9 +1,11 @@
 // The track list's operations on a drive: add, write, kill, move.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "convert/convertoptions.h"
 #include "ops/workspace.h"
 #include "tracks/rowsort.h"
 #include "tracks/trackwriter.h"
@@ -39,16 +41,30 @@ struct AddReport {
   [[nodiscard]] std::string message() const;
 };
 
+// One file of the conversion before a write: the file'th (from 1) of count,
+// its host path, how far it is, and how far the whole batch is (0 to 1).
+struct ConvertStep {
+  int file = 0;
+  int count = 0;
+  std::string source;
+  double fraction = 0;
+  double overall = 0;
+};
+// Returning false cancels the write.
+using ConvertProgress = std::function<bool(const ConvertStep&)>;
+
 struct AddOptions {
   metadata::TagOptions tags = {};  // how the files' tags are read
   // Add a recording the list already holds (same title, artist, album and
   // length) once more instead of leaving it out.
   bool copyDuplicates = false;
+  convert::ConvertOptions convert = {};  // what the MP3 of a file of another format is estimated at
 };
 
 // Dropped files and M3U lists as pending rows of the track list, in order.
-// Names that are no file are passed over; files without MPEG audio are
-// refused; recordings the list holds already are left out unless asked.
+// Names that are no file are passed over; files of other formats become rows
+// to be converted; what is no audio is refused; recordings the list holds
+// already are left out unless asked.
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
                    const platform::DriveTable& table, const AddOptions& options = {});
 
@@ -57,8 +73,13 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
 // it, the stored rows take the drive's order and the new tracks go after them;
 // when the workspace has its own unwritten order too, nothing is written and
 // stopReason asks for a reload. init makes a folder without a layout a player.
+// Rows to be converted are converted first, all cores at once, into a host
+// temporary folder and before the lock is taken (that takes minutes); a file
+// that fails is a write failure, the others still go. A cancel during the
+// conversion writes nothing and leaves no temporary file.
 tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
-                                const tracks::WriteProgress& progress = {}, bool init = false);
+                                const tracks::WriteProgress& progress = {}, bool init = false,
+                                const ConvertProgress& converting = {});
 
 struct KillReport {
   int removed = 0;                // rows that left the list
@@ -85,7 +106,7 @@ void sortTracks(Workspace& ws, SortBy by, bool reverse);
 int selectDuplicates(Workspace& ws);
 // The row shows under the filter text (UTF-8; empty shows all).
 [[nodiscard]] bool matchesFilter(const tracks::TrackRow& row, std::string_view filter);
-// The MP3 files below a folder, in name order: what Add folder adds.
+// The audio files below a folder (MP3 and what is converted), in name order: what Add folder adds.
 [[nodiscard]] std::vector<std::string> audioFilesOf(const std::filesystem::path& folder);
 
 }  // namespace ops

@@ -15,7 +15,7 @@ namespace tracks {
 struct Capacity {
   std::int64_t size = -1;  // -1: the drive cannot be queried; 0: it does not say its size
   std::int64_t free = -1;
-  std::int64_t total = 0;  // in use now plus every pending source file
+  std::int64_t total = 0;  // in use now plus every pending track
 
   // Some file systems (FUSE and network ones among them) report no blocks at
   // all: nothing is known against the write, which still fails cleanly on a full drive.
@@ -25,7 +25,8 @@ struct Capacity {
 };
 
 // total = size - free plus the sizes of the pending rows' source files that are
-// ordinary files; a vanished, hidden or non-regular source counts 0.
+// ordinary files; a vanished, hidden or non-regular source counts 0. A row to
+// be converted counts its MP3's estimated size.
 [[nodiscard]] Capacity computeCapacity(const platform::DiskSpace& space, const Rows& trackList);
 
 }  // namespace tracks

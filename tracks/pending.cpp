@@ -1,13 +1,20 @@
 // Files from the PC as pending rows of the track list, and dropped M3U lists.
 #include "tracks/pending.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "convert/audioprobe.h"
+#include "convert/mp3estimate.h"
+#include "convert/mp3tags.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
@@ -158,21 +165,82 @@ std::string_view refusalOf(AudioFound found) {
   return {};
 }
 
+// [lower-case extension]: names under which a file is taken for MPEG audio
+// first, so adding MP3s never loads the converter.
+constexpr std::array<std::string_view, 4> kMpegExtensions = {".mp3", ".mp2", ".mp1", ".mpa"};
+
+bool hasMpegName(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(kMpegExtensions.begin(), kMpegExtensions.end(), ext) != kMpegExtensions.end();
+}
+
+// A text of the source's tags as the MP3 readers give it: CP932 bytes, and
+// the full spelling when tags are read in Unicode.
+void putText(device::SubItems& sub, int item, const std::string& utf8, bool unicode) {
+  if (utf8.empty()) return;
+  const auto at = static_cast<std::size_t>(item);
+  sub[at] = platform::utf8ToCp932(utf8);
+  sub.unicode[at] = unicode ? utf8 : std::string();
+}
+
+TrackRow convertRow(const std::string& hostPath, const convert::AudioProbe& probe,
+                    const metadata::TagOptions& tags, const convert::ConvertOptions& options) {
+  TrackRow row;
+  row.caption = hostPath;
+  row.convert = true;
+  device::SubItems& sub = row.sub;
+  const bool unicode = tags.unicode;
+  putText(sub, device::kTitle, fs::path(hostPath).stem().string(), unicode);
+  const convert::SourceTags source = convert::readSourceTags(hostPath);
+  putText(sub, device::kTitle, source.title, unicode);
+  putText(sub, device::kArtist, source.artist, unicode);
+  putText(sub, device::kAlbum, source.album, unicode);
+  putText(sub, device::kGenre, source.genre, unicode);
+  putText(sub, device::kComment, source.comment, unicode);
+  if (source.track > 0) sub[device::kTrackNumber] = std::to_string(source.track);
+  if (source.year > 0) sub[device::kYear] = std::to_string(source.year);
+  if (probe.seconds > 0)
+    sub[device::kDuration] = std::to_string(static_cast<std::int64_t>(std::trunc(probe.seconds)));
+  sub[device::kFileSize] = std::to_string(convert::estimateMp3Bytes(probe.seconds, options));
+  sub[device::kStatus] = device::kPendingMarker;
+  return row;
+}
+
 }  // namespace
 
 std::optional<TrackRow> readPendingTrack(const std::string& hostPath, std::string* whyNot,
-                                         const metadata::TagOptions& tags) {
+                                         const metadata::TagOptions& tags,
+                                         const convert::ConvertOptions& convert) {
   if (whyNot != nullptr) whyNot->clear();
+  const fs::path path(hostPath);
+  std::optional<convert::AudioProbe> probe;
+  if (!hasMpegName(path) && platform::fileExists(path)) {
+    probe = convert::probeAudio(path);
+    if (probe->kind == convert::AudioProbe::Kind::Convertible)
+      return convertRow(hostPath, *probe, tags, convert);
+  }
   TrackRow row;
   row.caption = hostPath;
-  const AudioFound found = ReadTrackInfoFound(row.sub, fs::path(hostPath), tags);
+  const AudioFound found = ReadTrackInfoFound(row.sub, path, tags);
   if (found == AudioFound::NoFile) return std::nullopt;
-  if (found != AudioFound::Frame) {
-    if (whyNot != nullptr) *whyNot = refusalOf(found);
-    return std::nullopt;
+  if (found == AudioFound::Frame) {
+    row.sub[device::kStatus] = device::kPendingMarker;
+    return row;
   }
-  row.sub[device::kStatus] = device::kPendingMarker;
-  return row;
+  // A file named as MPEG audio that holds none may still be another format.
+  if (found == AudioFound::NoFrame && !probe) {
+    const convert::AudioProbe other = convert::probeAudio(path);
+    if (other.kind == convert::AudioProbe::Kind::Convertible)
+      return convertRow(hostPath, other, tags, convert);
+  }
+  if (whyNot != nullptr) {
+    // The converter's words say why a file of another kind is no use.
+    const bool told = found == AudioFound::NoFrame && probe && !probe->problem.empty();
+    *whyNot = told ? probe->problem : std::string(refusalOf(found));
+  }
+  return std::nullopt;
 }
 
 bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot,

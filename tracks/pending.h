@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/convertoptions.h"
 #include "metadata/tagoptions.h"
 #include "tracks/trackrow.h"
 
@@ -25,9 +26,14 @@ namespace tracks {
 // as the options say.
 // The row AddPendingTrack would append (its key left for the append), or
 // nullopt with *whyNot as it says; reads only, so files can be read in parallel.
+// Audio of another format the converter decodes becomes a row to be converted:
+// its source's tags, its length, and in kFileSize the size of the MP3 the
+// conversion options are expected to give; audio it cannot decode is refused
+// with the converter's reason.
 [[nodiscard]] std::optional<TrackRow> readPendingTrack(const std::string& hostPath,
                                                        std::string* whyNot,
-                                                       const metadata::TagOptions& tags);
+                                                       const metadata::TagOptions& tags,
+                                                       const convert::ConvertOptions& convert = {});
 
 bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNot = nullptr,
                      const metadata::TagOptions& tags = {});

@@ -2,11 +2,13 @@
 #include "tracks/rowsort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -109,9 +111,14 @@ std::optional<DuplicateKey> duplicateKey(const TrackRow& row) {
   return DuplicateKey{foldedText(row, device::kTitle), foldedText(row, device::kArtist), *duration};
 }
 
+// [lower-case extension]: MPEG audio, then what the converter takes.
+constexpr std::array<std::string_view, 15> kAudioExtensions = {
+    ".mp3", ".mp2", ".flac", ".ogg",  ".oga", ".opus", ".m4a", ".mp4",
+    ".aac", ".wav", ".aif",  ".aiff", ".wma", ".ape",  ".wv"};
+
 bool isAudioName(const fs::path& path) {
   const std::string ext = foldAscii(path.extension().string());
-  return ext == ".mp3" || ext == ".mp2";
+  return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), ext) != kAudioExtensions.end();
 }
 
 }  // namespace

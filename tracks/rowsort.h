@@ -31,13 +31,12 @@ void sortRows(Rows& rows, SortBy by, bool reverse);
 // duplicate. Returns the number of selected rows.
 int selectDuplicates(Rows& rows);
 
-// Host paths (UTF-8) of the ordinary .mp3 / .mp2 files (any case) below the
-// folder, recursively. Hidden files and folders (leading ".") are skipped;
-// links to files count, links to folders are not entered, so a link loop
-// ends. Sorted by path, component by component in byte order, so a folder's
-// files stay together ("a/x.mp3" before "a b.mp3"). Never throws: an
-// unreadable folder is skipped, another error ends the walk with the files
-// found so far.
+// Host paths (UTF-8) of the ordinary audio files (.mp3, .mp2 and the formats
+// converted to MP3, any case) below the folder, recursively. Hidden files and folders (leading ".")
+// are skipped; links to files count, links to folders are not entered, so a link loop ends. Sorted
+// by path, component by component in byte order, so a folder's files stay together ("a/x.mp3"
+// before "a b.mp3"). Never throws: an unreadable folder is skipped, another error ends the walk
+// with the files found so far.
 [[nodiscard]] std::vector<std::string> audioFilesIn(const std::filesystem::path& folder);
 
 }  // namespace tracks

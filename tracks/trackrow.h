@@ -16,6 +16,9 @@ struct TrackRow {
   device::SubItems sub;
   std::int32_t key = 0;  // ordering key; lists stay sorted by it, stably
   bool selected = false;
+  // A pending file of another format: written as the MP3 it is converted to,
+  // and kFileSize holds that MP3's estimated size.
+  bool convert = false;
 
   [[nodiscard]] bool pending() const { return sub[device::kStatus] == device::kPendingMarker; }
 };

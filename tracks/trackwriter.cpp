@@ -165,6 +165,7 @@ class RowWriter {
       }
       row.sub[device::kStatus] = device::kStoredMarker;
       row.caption = name;
+      row.convert = false;
       return {};
     }
     return "no free track name could be taken";
@@ -194,10 +195,19 @@ class RowWriter {
   bool full_ = false;
 };
 
-std::vector<std::size_t> pendingRows(const Rows& rows) {
+// The file a pending row's track is copied from: its converted MP3 for a
+// row to be converted (none when its conversion failed), else its caption.
+std::optional<fs::path> sourceOf(const TrackRow& row, const ConvertedSources& converted) {
+  if (!row.convert) return fs::path(row.caption);
+  const auto it = converted.find(row.caption);
+  if (it == converted.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::size_t> pendingRows(const Rows& rows, const ConvertedSources& converted) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].pending()) out.push_back(i);
+    if (rows[i].pending() && sourceOf(rows[i], converted)) out.push_back(i);
   }
   return out;
 }
@@ -212,9 +222,9 @@ std::vector<std::string> storedNames(const Rows& rows) {
   return names;
 }
 
-std::int64_t sourceBytes(const Rows& rows, const std::vector<std::size_t>& indices) {
+std::int64_t sourceBytes(const std::vector<fs::path>& sources) {
   std::int64_t total = 0;
-  for (std::size_t i : indices) total += platform::fileSize(rows[i].caption).value_or(0);
+  for (const fs::path& source : sources) total += platform::fileSize(source).value_or(0);
   return total;
 }
 
@@ -254,27 +264,29 @@ bool commitBatch(Rows& rows, std::vector<Staged>& staged, RowWriter& writer,
   return report.indexWritten;
 }
 
-std::vector<fs::path> sourcesOf(const Rows& rows, const std::vector<std::size_t>& todo) {
+std::vector<fs::path> sourcesOf(const Rows& rows, const std::vector<std::size_t>& todo,
+                                const ConvertedSources& converted) {
   std::vector<fs::path> sources;
   sources.reserve(todo.size());
-  for (std::size_t i : todo) sources.emplace_back(rows[i].caption);
+  for (std::size_t i : todo) sources.push_back(*sourceOf(rows[i], converted));
   return sources;
 }
 
 void writeRows(Rows& rows, const std::vector<std::size_t>& todo, const platform::Drive& drive,
                const Folders& folders, const WriteOptions& options, const WriteProgress& progress,
-               const WriteGuard& guard, WriteReport& report) {
+               const WriteGuard& guard, const ConvertedSources& converted, WriteReport& report) {
   using Clock = std::chrono::steady_clock;
   const int count = static_cast<int>(todo.size());
-  const std::int64_t total = sourceBytes(rows, todo);
+  const std::vector<fs::path> sources = sourcesOf(rows, todo, converted);
+  const std::int64_t total = sourceBytes(sources);
   std::int64_t done = 0;     // bytes of the sources dealt with
   std::int64_t flushed = 0;  // of them, those whose batch reached the medium
   int dealt = 0;
   RowWriter writer(drive, options, folders, storedNames(rows));
   std::vector<Staged> staged;
   report.cancelled = progress && !progress(0, count, 0, total);
-  TrackCopier copier(report.cancelled ? std::vector<fs::path>() : sourcesOf(rows, todo),
-                     folders.music, kCopyAhead);
+  TrackCopier copier(report.cancelled ? std::vector<fs::path>() : sources, folders.music,
+                     kCopyAhead);
   auto lastCommit = Clock::now();
   for (int k = 0; k < count && !report.cancelled && !writer.full(); ++k) {
     std::optional<TrackCopier::Copied> copied;
@@ -327,17 +339,17 @@ bool WriteTrackIndex(const platform::Drive& drive, const Rows& trackList) {
 
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
                                const WriteOptions& options, const WriteProgress& progress,
-                               const WriteGuard& guard) {
+                               const WriteGuard& guard, const ConvertedSources& converted) {
   WriteReport report;
   if (guard) report.stopReason = guard();
   if (!report.stopReason.empty()) return report;
-  const std::vector<std::size_t> todo = pendingRows(trackList);
+  const std::vector<std::size_t> todo = pendingRows(trackList, converted);
   // The folders are made sure of on every write, even with nothing pending.
   std::string why;
   const auto folders = forceFolders(drive, why);
   if (!todo.empty()) {
     if (folders) {
-      writeRows(trackList, todo, drive, *folders, options, progress, guard, report);
+      writeRows(trackList, todo, drive, *folders, options, progress, guard, converted, report);
     } else {
       for (std::size_t i : todo) report.failures.push_back({trackList[i].caption, why});
     }
@@ -363,7 +375,7 @@ std::string WriteReport::message() const {
   }
   if (!stopReason.empty()) {
     text += "The write stopped: " + stopReason + ".\n";
-  } else if (!indexWritten) {
+  } else if (!indexWritten && !(cancelled && written == 0)) {  // a cancel first leaves the old one
     text += "The track index H2.PL could not be written to the drive.\n";
   }
   return text;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "convert/convertoptions.h"
 #include "device/labelfont.h"
 #include "tracks/trackrow.h"
 
@@ -22,7 +25,11 @@ namespace tracks {
 struct WriteOptions {
   std::string format = "%1 - %4";  // label format, CP932
   device::LabelFont font;
+  convert::ConvertOptions convert = {};  // how rows of other formats become MP3s
 };
+
+// The MP3s made of rows to be converted, by the row's caption (its source's host path).
+using ConvertedSources = std::map<std::string, std::filesystem::path>;
 
 struct WriteFailure {
   std::string source;  // the pending row's caption (host path, UTF-8)
@@ -62,9 +69,12 @@ using WriteGuard = std::function<std::string()>;
 // file behind. The index is rewritten after each batch of about a second of
 // copying, once the batch is on the medium, so a kill loses at most the batch
 // in flight; and once at the end (even with nothing pending). Keys and order
-// are untouched.
+// are untouched. A row to be converted is copied from its MP3 in converted;
+// one without stays pending, untouched and unreported (its conversion failed:
+// the caller says why).
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
                                const WriteOptions& options, const WriteProgress& progress = {},
-                               const WriteGuard& guard = {});
+                               const WriteGuard& guard = {},
+                               const ConvertedSources& converted = {});
 
 }  // namespace tracks

@@ -1,0 +1,59 @@
+// trackdeck-cli add with files of other formats: converted through the
+// loaded module into MP3s on the player, tags carried, nothing left behind.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/convert/audiofixtures.h"
+#include "tests/support/clirun.h"
+#include "tests/support/scopedtmpdir.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::CliResult;
+
+using testsupport::ScopedTmpdir;
+
+TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
+  const testsupport::TempDir tmp;
+  const fs::path player = tmp.path() / "player";
+  fs::create_directories(player);
+  fs::create_directories(tmp.path() / "pc");
+  const ScopedTmpdir hosttemp(tmp.path() / "hosttemp");
+  const fs::path flac = tmp.path() / "pc" / "tone.flac";
+  const fs::path ogg = tmp.path() / "pc" / "tone.ogg";
+  fs::copy_file(convertfixtures::fixture("tone_flac_s44_cover.flac"), flac);
+  fs::copy_file(convertfixtures::fixture("tone_vorbis_m48.ogg"), ogg);
+  const fs::path text = tmp.path() / "pc" / "notes.txt";
+  testsupport::writeFile(text, "not music at all\n");
+
+  const CliResult add = testsupport::runCli(
+      {"add", "--init", player.string(), flac.string(), text.string(), ogg.string()}, tmp.path());
+  EXPECT_EQ(add.status, 1) << "a refused file fails the command";
+  EXPECT_NE(add.err.find(text.string() + ": not an audio file"), std::string::npos) << add.err;
+  EXPECT_NE(add.out.find("TRACK001.MP3 <- " + flac.string()), std::string::npos) << add.out;
+  EXPECT_NE(add.out.find("TRACK002.MP3 <- " + ogg.string()), std::string::npos) << add.out;
+
+  EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
+  for (const char* name : {"TRACK001.MP3", "TRACK002.MP3"}) {
+    const CliResult info =
+        testsupport::runCli({"info", "--json", (player / "MUSIC" / name).string()}, tmp.path());
+    ASSERT_EQ(info.status, 0) << name << ": " << info.err;
+    EXPECT_NE(info.out.find("\"valid\": true"), std::string::npos) << name << ": " << info.out;
+    EXPECT_NE(info.out.find("\"layer\": \"Layer III\""), std::string::npos) << name;
+    EXPECT_EQ(fs::file_size(player / "INFO" / name), 1024U) << name << ": its label";
+  }
+  const CliResult ls = testsupport::runCli({"ls", "--json", player.string()}, tmp.path());
+  ASSERT_EQ(ls.status, 0) << ls.err;
+  EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[0].title), std::string::npos) << ls.out;
+  EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[1].title), std::string::npos) << ls.out;
+  EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
+}
+
+}  // namespace
