@@ -17,6 +17,7 @@
 #include "device/labelfont.h"
 #include "metadata/tagoptions.h"
 #include "ops/drivelist.h"
+#include "ops/trackops.h"
 #include "ops/workspace.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
@@ -244,6 +245,10 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] bool ConfirmInit();
   // The write of the pending rows off the window's thread, with its progress dialog.
   tracks::WriteReport WriteTracks(bool init);
+  // The [Convert] settings as the file holds them now.
+  [[nodiscard]] convert::ConvertOptions ConvertSettings() const;
+  // Conversion shown in the work's progress dialog, per file.
+  static ops::ConvertProgress ConvertingOn(TWorkProgress& progress);
   // Writes the pending tracks; the summary and details of what went wrong, if anything.
   std::pair<QString, QString> WriteAll();
   // The playlist name as its label can store it, after asking when it cannot

@@ -47,7 +47,8 @@ QString TMainForm::ImportList(const QString& list) {
   // Asked as New asks; the import then stores the name as shown.
   if (!StorableName(QString::fromStdString(name))) return {};
   ops::ImportOptions options{TagOptions(), CopyDuplicates1->isChecked(),
-                             tracks::WriteOptions{LabelFormat(), LabelFont()}, false, true};
+                             tracks::WriteOptions{LabelFormat(), LabelFont(), ConvertSettings()},
+                             false, true};
   const platform::DriveTable table = FEnv.driveTable();
   ops::ImportReport report;
   const auto run = [&] {
@@ -59,7 +60,8 @@ QString TMainForm::ImportList(const QString& list) {
             done, count,
             QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
       };
-      report = ops::importPlaylist(work, path, name, table, options, onProgress);
+      report =
+          ops::importPlaylist(work, path, name, table, options, onProgress, ConvertingOn(progress));
     });
     Work = std::move(work);
   };

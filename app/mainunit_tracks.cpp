@@ -155,17 +155,26 @@ std::pair<QString, QString> TMainForm::WriteAll() {
   return writeSummary(report);
 }
 
-namespace {
-
 // The [Convert] settings are read at each use: no menu of the window changes them.
-convert::ConvertOptions convertSettings(const std::filesystem::path& settingsPath) {
-  return ops::loadSettings(settingsPath).convertOptions();
+convert::ConvertOptions TMainForm::ConvertSettings() const {
+  return ops::loadSettings(SettingsPath()).convertOptions();
 }
 
-}  // namespace
+ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
+  constexpr int kSteps = 1000;
+  return [&progress](const ops::ConvertStep& step) {
+    const QString name = QFileInfo(QString::fromStdString(step.source)).fileName();
+    return progress.Report(static_cast<int>(step.overall * kSteps), kSteps,
+                           QStringLiteral("Converting %1 of %2: %3 \u2014 %4%")
+                               .arg(step.file)
+                               .arg(step.count)
+                               .arg(name)
+                               .arg(static_cast<int>(step.fraction * 100)));
+  };
+}
 
 tracks::WriteReport TMainForm::WriteTracks(bool init) {
-  const tracks::WriteOptions options{LabelFormat(), LabelFont(), convertSettings(SettingsPath())};
+  const tracks::WriteOptions options{LabelFormat(), LabelFont(), ConvertSettings()};
   tracks::WriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
   ops::Workspace work = Work;
@@ -181,17 +190,7 @@ tracks::WriteReport TMainForm::WriteTracks(bool init) {
                                  .arg(count)
                                  .arg(megabytes(flushed), megabytes(total)));
     };
-    constexpr int kSteps = 1000;
-    const auto onConverting = [&progress](const ops::ConvertStep& step) {
-      const QString name = QFileInfo(QString::fromStdString(step.source)).fileName();
-      return progress.Report(static_cast<int>(step.overall * kSteps), kSteps,
-                             QStringLiteral("Converting %1 of %2: %3 \u2014 %4%")
-                                 .arg(step.file)
-                                 .arg(step.count)
-                                 .arg(name)
-                                 .arg(static_cast<int>(step.fraction * 100)));
-    };
-    report = ops::writeTracks(work, options, onProgress, init, onConverting);
+    report = ops::writeTracks(work, options, onProgress, init, ConvertingOn(progress));
   });
   Work = std::move(work);
   return report;
@@ -208,8 +207,7 @@ void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
   const tracks::Rows before = Rows1;
   const platform::DriveTable table = FEnv.driveTable();
-  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked(),
-                                convertSettings(SettingsPath())};
+  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked(), ConvertSettings()};
   const auto diskSpace = FEnv.diskSpace;
   ops::AddReport report;
   tracks::Capacity capacity;

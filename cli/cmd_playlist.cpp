@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "cli/json.h"
+#include "cli/progressline.h"
 #include "device/labelfont.h"
 #include "device/subitems.h"
 #include "ops/importops.h"
@@ -299,19 +300,6 @@ int playlistDrop(const Words& w) {
   return report(ops::writePlaylists(*s));
 }
 
-// The write's progress on a terminal, as add shows it; none when stderr is no terminal.
-tracks::WriteProgress progressOnTerminal(bool& drawn) {
-  if (::isatty(STDERR_FILENO) != 1) return {};
-  return [&drawn](int done, int count, std::int64_t flushed, std::int64_t total) {
-    constexpr double kMegabyte = 1024.0 * 1024.0;
-    std::fprintf(stderr, "\rwriting track %d of %d, %.1f of %.1f MB on the drive   ",
-                 std::min(done + 1, count), count, static_cast<double>(flushed) / kMegabyte,
-                 static_cast<double>(total) / kMegabyte);
-    drawn = true;
-    return true;
-  };
-}
-
 int playlistImport(const Words& w, const metadata::TagOptions& tags) {
   if (w.words.size() != 3 && w.words.size() != 4)
     return usageError("usage: playlist import [--init] [--copy-duplicates] DRIVE LIST [NAME]");
@@ -327,10 +315,12 @@ int playlistImport(const Words& w, const metadata::TagOptions& tags) {
   options.label = cli::labelSettings();
   options.label.font = labelFont(w);
   options.init = w.init;
-  bool drawn = false;
-  const ops::ImportReport report = ops::importPlaylist(
-      *s, w.words[2], name, platform::DriveTable::load(false), options, progressOnTerminal(drawn));
-  if (drawn) std::fputc('\n', stderr);
+  ops::ImportReport report;
+  {
+    cli::ProgressLine progress;
+    report = ops::importPlaylist(*s, w.words[2], name, platform::DriveTable::load(false), options,
+                                 progress.callback(), progress.converting());
+  }
   if (report.created) {
     std::printf("Playlist %d \"%s\": %d track%s, %d written, %d already on the player\n",
                 report.playlist, utf8(report.name).c_str(), report.entries,

@@ -1,5 +1,4 @@
 // trackdeck-cli add and rm.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/progressline.h"
 #include "device/indexfile.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
@@ -32,7 +32,6 @@ constexpr char kAddUsage[] =
     "usage: trackdeck-cli add [--init] [--copy-duplicates] [--format F] [--font FACE] DRIVE "
     "FILE|LIST.m3u...\n";
 constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
-constexpr double kMegabyte = 1024.0 * 1024.0;
 
 int fail(const char* command, const std::string& message) {
   std::fprintf(stderr, "trackdeck-cli %s: %s\n", command, message.c_str());
@@ -107,72 +106,6 @@ std::string missingFile(const std::vector<std::string>& files) {
   return {};
 }
 
-// SIGINT held while a write runs and taken at each progress report: it
-// cancels the write cleanly, so a conversion leaves no temporary file. The
-// converting threads start after the mask is set and inherit it.
-class InterruptWatch {
- public:
-  InterruptWatch() {
-    ::sigemptyset(&set_);
-    ::sigaddset(&set_, SIGINT);
-    ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~InterruptWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  InterruptWatch(const InterruptWatch&) = delete;
-  InterruptWatch& operator=(const InterruptWatch&) = delete;
-
-  bool interrupted() {
-    const timespec now{};
-    if (!hit_) hit_ = ::sigtimedwait(&set_, nullptr, &now) == SIGINT;
-    return hit_;
-  }
-
- private:
-  sigset_t set_{};
-  sigset_t old_{};
-  bool hit_ = false;
-};
-
-class ProgressLine {
- public:
-  ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
-  ~ProgressLine() {
-    if (shown_ && drawn_) std::fputc('\n', stderr);
-  }
-  ProgressLine(const ProgressLine&) = delete;
-  ProgressLine& operator=(const ProgressLine&) = delete;
-
-  tracks::WriteProgress callback() {
-    return [this](int done, int count, std::int64_t copied, std::int64_t total) {
-      draw("writing track %d of %d, %.1f of %.1f MB on the drive", done < count ? done + 1 : count,
-           count, static_cast<double>(copied) / kMegabyte, static_cast<double>(total) / kMegabyte);
-      return !interrupt_.interrupted();
-    };
-  }
-
-  ops::ConvertProgress converting() {
-    return [this](const ops::ConvertStep& step) {
-      draw("converting %d of %d: %s, %d%%", step.file, step.count,
-           fs::path(step.source).filename().c_str(), static_cast<int>(step.fraction * 100));
-      return !interrupt_.interrupted();
-    };
-  }
-
- private:
-  template <typename... Values>
-  void draw(const char* format, Values... values) {
-    if (!shown_) return;
-    std::fputs("\r\033[K", stderr);  // the line before may have been longer
-    std::fprintf(stderr, format, values...);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
-  bool shown_;
-  bool drawn_ = false;
-  InterruptWatch interrupt_;
-};
-
 int checkCapacity(const platform::Drive& drive, const tracks::Rows& rows) {
   const tracks::Capacity capacity =
       tracks::computeCapacity(platform::queryDiskSpace(drive.root()), rows);
@@ -190,7 +123,7 @@ int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool
   }
   tracks::WriteReport report;
   {
-    ProgressLine progress;
+    cli::ProgressLine progress;
     report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting());
   }
   for (const auto& [index, source] : sources) {

@@ -194,7 +194,8 @@ std::string importName(const std::filesystem::path& list) { return list.stem().s
 
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
                             const std::string& nameUtf8, const platform::DriveTable& table,
-                            const ImportOptions& options, const tracks::WriteProgress& progress) {
+                            const ImportOptions& options, const tracks::WriteProgress& progress,
+                            const ConvertProgress& converting) {
   ImportReport report;
   if (hasUnwrittenChanges(ws)) {
     report.error = kUnwritten;
@@ -221,7 +222,8 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   report.error = rootListChanged(ws);
   if (!report.error.empty()) return report;
 
-  const AddReport added = addFiles(ws, files, table, {options.tags, options.copyDuplicates});
+  const AddReport added =
+      addFiles(ws, files, table, {options.tags, options.copyDuplicates, options.label.convert});
   report.refused.insert(report.refused.end(), added.refused.begin(), added.refused.end());
   for (const AddOutcome& outcome : added.outcomes) {
     if (outcome.kind == AddOutcome::Kind::NoFile) report.missing.push_back({outcome.path, {}});
@@ -236,7 +238,8 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
     return report;
   }
   if (added.added > 0 &&
-      !writeComplete(ws, writeTracks(ws, options.label, progress, options.init), report))
+      !writeComplete(ws, writeTracks(ws, options.label, progress, options.init, converting),
+                     report))
     return report;
   StoredNames names = writtenNames(ws, added);
   addMatches(ws, added, names, report);

@@ -60,6 +60,7 @@ struct ImportReport {
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
                             const std::string& nameUtf8, const platform::DriveTable& table,
                             const ImportOptions& options,
-                            const tracks::WriteProgress& progress = {});
+                            const tracks::WriteProgress& progress = {},
+                            const ConvertProgress& converting = {});
 
 }  // namespace ops

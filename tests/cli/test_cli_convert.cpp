@@ -56,4 +56,47 @@ TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
   EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
 }
 
+// A folder of FLAC and Ogg files with its M3U8 list: onto the player as a
+// playlist in one command, not copied again by a second import, and back off
+// the player under its names by export.
+TEST(CliConvert, ALibraryFolderGoesOnAsAPlaylistAndComesBackByExport) {
+  const testsupport::TempDir tmp;
+  const fs::path player = tmp.path() / "player";
+  const fs::path album = tmp.path() / "library" / "album";
+  fs::create_directories(player);
+  fs::create_directories(album);
+  const ScopedTmpdir hosttemp(tmp.path() / "hosttemp");
+  fs::copy_file(convertfixtures::fixture("tone_flac_s44_cover.flac"), album / "01.flac");
+  fs::copy_file(convertfixtures::fixture("tone_vorbis_m48.ogg"), album / "02.ogg");
+  testsupport::writeFile(album / "Album.m3u8", "#EXTM3U\n02.ogg\n01.flac\n");
+  const auto run = [&](const std::vector<std::string>& args) {
+    return testsupport::runCli(args, tmp.path());
+  };
+
+  const CliResult first =
+      run({"playlist", "import", "--init", player.string(), (album / "Album.m3u8").string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "Playlist 1 \"Album\": 2 tracks, 2 written, 0 already on the player\n");
+  EXPECT_EQ(testsupport::readFile(player / "PLAYLIST" / "LIST001.PL"),
+            "2\nTRACK001.MP3\nTRACK002.MP3\n");
+  const CliResult info = run({"info", "--json", (player / "MUSIC" / "TRACK001.MP3").string()});
+  EXPECT_NE(info.out.find("\"samplerate\": 44100"), std::string::npos)
+      << "the Ogg file: " << info.out;
+
+  const CliResult again =
+      run({"playlist", "import", player.string(), (album / "Album.m3u8").string(), "Again"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "Playlist 2 \"Again\": 2 tracks, 0 written, 2 already on the player\n");
+  EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
+
+  const fs::path back = tmp.path() / "back";
+  const CliResult exported = run({"export", player.string(), back.string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto& ogg = convertfixtures::kAudioFixtures[1];
+  EXPECT_TRUE(fs::exists(back / ogg.artist / ogg.album / (std::string("07 ") + ogg.title + ".mp3")))
+      << exported.out;
+  EXPECT_TRUE(fs::exists(back / "Album.m3u8"));
+  EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
+}
+
 }  // namespace
