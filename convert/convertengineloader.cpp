@@ -1,8 +1,6 @@
 // The conversion functions of trackdeck-cli: FFmpeg, LAME and TagLib, loaded
 // as a module on first use, cost more to start than a whole listing, so only
 // commands that meet a file to convert pay for them.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -15,8 +13,7 @@
 #include "convert/mp3tags.h"
 #include "convert/transcoder.h"
 #include "metadata/mpegaudio.h"
-#include "platform/drivetable.h"
-#include "platform/modulepath.h"
+#include "platform/moduleload.h"
 
 namespace fs = std::filesystem;
 
@@ -30,31 +27,19 @@ struct Loaded {
   std::string problem;
 };
 
-// The table of the module at path, or null with the reason in problem.
-const ConvertEngine* open(const fs::path& path, std::string& problem) {
-  // Never closed: the libraries it brings keep threads and tables of their own.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    problem = ::dlerror();
-    return nullptr;
-  }
-  const auto entry = reinterpret_cast<ConvertEngineEntry>(::dlsym(handle, kConvertEngineSymbol));
-  const ConvertEngine* table = entry != nullptr ? entry() : nullptr;
-  if (table != nullptr && table->version == ConvertEngine::kVersion) return table;
-  problem = path.string() + " is not a conversion module of this build";
-  return nullptr;
-}
-
 Loaded load() {
   Loaded loaded{nullptr,
                 std::string("the conversion module ") + kConvertModuleName + " was not found"};
-  const auto candidates =
-      platform::moduleCandidates(platform::executablePath(), kConvertModuleName);
-  for (auto it = candidates.begin(); it != candidates.end() && loaded.engine == nullptr; ++it) {
-    std::error_code ec;
-    if (fs::is_regular_file(*it, ec)) loaded.engine = open(*it, loaded.problem);
-  }
-  if (loaded.engine != nullptr) loaded.problem.clear();
+  const auto accept = [&loaded](void* address) -> std::string {
+    const auto entry = reinterpret_cast<ConvertEngineEntry>(address);
+    const ConvertEngine* table = entry != nullptr ? entry() : nullptr;
+    if (table == nullptr || table->version != ConvertEngine::kVersion)
+      return "is not a conversion module of this build";
+    loaded.engine = table;
+    return {};
+  };
+  if (platform::loadModule(kConvertModuleName, kConvertEngineSymbol, accept, loaded.problem))
+    loaded.problem.clear();
   return loaded;
 }
 

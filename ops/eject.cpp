@@ -1,14 +1,12 @@
 // The eject sequence: lock, flush, let go of the lock, unmount and power off.
 #include "ops/eject.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
 
 #include "ops/writesession.h"
 #include "platform/drive.h"
@@ -19,8 +17,6 @@
 namespace ops {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 EjectReport refused(const std::string& why) {
   return {false, std::string(kEjectRefused) + ": " + why + "."};
@@ -57,9 +53,9 @@ EjectReport reportOf(const platform::Drive& drive, const platform::EjectResult& 
 // Flushes the drive under its lock, so no other Trackdeck is halfway through
 // a write; empty on success, else the report to give.
 std::optional<EjectReport> flushLocked(const platform::Drive& drive) {
-  const platform::UniqueFd root(::open(drive.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!root.valid())
-    return refused(errno == ENOENT ? kGone : drive.root().string() + ": " + std::strerror(errno));
+  std::string why;
+  const platform::UniqueFd root = openDriveRoot(drive, why);
+  if (!root.valid()) return refused(why);
   // No wait: work under way is a reason to refuse, not to hold the user.
   if (::flock(root.get(), LOCK_EX | LOCK_NB) != 0)
     return refused(errno == EWOULDBLOCK ? kBusy : std::strerror(errno));
@@ -71,9 +67,6 @@ std::optional<EjectReport> flushLocked(const platform::Drive& drive) {
 }  // namespace
 
 EjectReport ejectDrive(const platform::Drive& drive) {
-  if (!drive.valid()) return refused(kNoDrive);
-  std::error_code ec;
-  if (fs::equivalent(drive.root(), "/", ec)) return refused(kHostRoot);
   // The lock's descriptor on the root would itself keep the drive busy: it is
   // let go before the unmount.
   if (std::optional<EjectReport> failed = flushLocked(drive)) return *failed;
