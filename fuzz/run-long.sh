@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each (default 600) on a copy of its corpus.
+# Runs every fuzz target for SECONDS each (default 600) on a copy of its corpus,
+# one target per core at a time.
 #
 # usage: bash fuzz/run-long.sh [SECONDS] [BUILD_DIR]
 #
@@ -11,7 +12,9 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-600}
 B=${2:-build-fuzz}
 
-cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DTRACKDECK_FUZZ=ON -DTRACKDECK_GUI=OFF -DTRACKDECK_TESTS=OFF >/dev/null
 cmake --build "$B" -j"$(nproc)"
 
@@ -25,15 +28,34 @@ max_len() {
   esac
 }
 
-for target in "$B"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+# One target, its output kept apart so that parallel runs do not interleave.
+run_one() {
+  local target=$1 name corpus work log status=0
   name=$(basename "$target")
   corpus=fuzz/corpus/${name#fuzz_}
   work=$(mktemp -d)
+  log=$(mktemp)
   cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  echo "== $name, $SECONDS_EACH s"
-  options=(-max_total_time="$SECONDS_EACH" -print_final_stats=0)
+  local options=(-max_total_time="$SECONDS_EACH" -print_final_stats=0)
   [ "$(max_len "$name")" = 0 ] || options+=(-max_len="$(max_len "$name")")
-  "$target" "${options[@]}" "$work"
-  rm -rf "$work"
+  "$target" "${options[@]}" "$work" >"$log" 2>&1 || status=$?
+  echo "== $name, $SECONDS_EACH s: $([ $status = 0 ] && echo ok || echo FAILED)"
+  [ $status = 0 ] || cat "$log"
+  rm -rf "$work" "$log"
+  return $status
+}
+
+jobs_max=$(nproc)
+pids=()
+failed=0
+for target in "$B"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  run_one "$target" &
+  pids+=($!)
+  if [ ${#pids[@]} -ge "$jobs_max" ]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
+  fi
 done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit $failed
