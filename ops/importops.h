@@ -37,6 +37,9 @@ struct ImportReport {
   std::vector<Refusal> refused;  // files that are no track, or could not be written
   bool cancelled = false;
   std::string error;  // why no playlist was made; plain English
+  int dropped = 0;    // entries past the most a playlist holds, left out
+  // Files converted with damaged parts skipped: "path: what" (they were written).
+  std::vector<std::string> warnings;
 
   // One text naming the entries left out and, when no playlist was made, why;
   // empty when the whole list was imported.

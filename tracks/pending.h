@@ -54,4 +54,15 @@ bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNo
 [[nodiscard]] std::vector<std::string> expandDroppedNames(const std::vector<std::string>& names,
                                                           const platform::DriveTable& table);
 
+// A line of a dropped list that names no file expandDroppedNames could add.
+struct ListLineLeftOut {
+  std::string text;    // the line as a host path would read (UTF-8, "/" separators)
+  std::string reason;  // plain words: not on this computer, not a file, a network address
+};
+
+// The lines of the M3U lists among names that name no regular file under
+// any of their candidates, in order; no file is opened but the lists.
+[[nodiscard]] std::vector<ListLineLeftOut> listLinesLeftOut(const std::vector<std::string>& names,
+                                                            const platform::DriveTable& table);
+
 }  // namespace tracks
