@@ -1,6 +1,7 @@
 // Which files of the computer may be read as music.
 #include "tracks/sourcefile.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -17,10 +18,10 @@ namespace {
 // [folder]: where the kernel's interfaces are mounted on every Linux system.
 constexpr std::array<std::string_view, 3> kSystemFolders = {"/proc", "/sys", "/dev"};
 
-// [statfs f_type]: the same interfaces mounted anywhere else (a container's
-// /host/proc): proc, sysfs, debugfs, tracefs, securityfs, cgroup2, configfs.
-constexpr std::array<long, 7> kSystemFileSystems = {0x9fa0,     0x62656572, 0x64626720, 0x74726163,
-                                                    0x73636673, 0x63677270, 0x62656570};
+// [statfs f_type]: the same interfaces mounted anywhere else (a container's /host/proc).
+constexpr std::array<long, 6> kSystemFileSystems = {PROC_SUPER_MAGIC, SYSFS_MAGIC,
+                                                    DEBUGFS_MAGIC,    TRACEFS_MAGIC,
+                                                    SECURITYFS_MAGIC, CGROUP2_SUPER_MAGIC};
 
 bool under(const fs::path& path, std::string_view folder) {
   const std::string text = path.string();

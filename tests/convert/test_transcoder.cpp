@@ -229,11 +229,7 @@ TEST(Transcoder, KeptCoverIsASmallJpeg) {
 
 TEST(Transcoder, AFlacDamagedInTheMiddleIsConvertedWithAWarning) {
   const testsupport::TempDir dir;
-  std::string flac = testsupport::readFile(fixture("tone_flac_s44_cover.flac"));
-  // Past the picture, inside the audio frames: their checksums fail.
-  for (std::size_t at = flac.size() * 6 / 10; at < flac.size() * 6 / 10 + 64; ++at)
-    flac[at] = static_cast<char>(flac[at] ^ 0x5A);
-  testsupport::writeFile(dir / "damaged.flac", flac);
+  testsupport::writeFile(dir / "damaged.flac", convertfixtures::damagedFlac());
   const convert::ConvertResult result =
       convert::convertToMp3(dir / "damaged.flac", dir / "damaged.mp3", {});
   ASSERT_TRUE(result.ok) << result.problem;

@@ -240,4 +240,17 @@ TEST(ConvertAdd, ThePendingRowsEstimateIsNearTheMp3Written) {
   }
 }
 
+TEST(ConvertAdd, AFileConvertedWithDamageSkippedIsWrittenWithAWarningNamingIt) {
+  Player p;
+  ops::Workspace ws = p.load();
+  const fs::path damaged = p.d.outside() / "damaged.flac";
+  testsupport::writeFile(damaged, convertfixtures::damagedFlac());
+  ASSERT_EQ(ops::addFiles(ws, {damaged.string()}, platform::DriveTable{}).added, 1);
+  const ops::TrackWriteReport report = ops::writeTracks(ws, {});
+  EXPECT_EQ(report.written, 1) << report.message();
+  ASSERT_EQ(report.warnings.size(), 1U);
+  EXPECT_EQ(report.warnings[0].rfind(damaged.string() + ": damaged audio data was skipped", 0), 0U)
+      << report.warnings[0];
+}
+
 }  // namespace
