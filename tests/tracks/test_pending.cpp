@@ -14,6 +14,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/pending.h"
+#include "tracks/sourcefile.h"
 
 namespace {
 
@@ -83,6 +84,16 @@ TEST(AddPendingTrack, FilesThatCouldBlockAreNeverRead) {
     EXPECT_FALSE(tracks::readPendingTrack(c.path, &whyNot, {})) << c.path;
     EXPECT_EQ(whyNot, c.whyNot) << c.path;
   }
+}
+
+// The bound a source on a network mount must answer within: a read that
+// hangs (here a fifo's open, which waits for a writer) is given up on in time.
+TEST(AddPendingTrack, ASourceThatDoesNotAnswerIsGivenUpOnInTime) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "stalled.mp3").c_str(), 0644), 0);
+  testsupport::writeFile(dir / "a.mp3", kAudio);
+  EXPECT_FALSE(tracks::answersWithin(dir / "stalled.mp3", std::chrono::milliseconds(200)));
+  EXPECT_TRUE(tracks::answersWithin(dir / "a.mp3", std::chrono::seconds(10)));
 }
 
 // Bytes of a fixed generator with no 0xFF, so no frame sync can appear.
