@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -63,8 +64,8 @@ class SharedProgress : public TWorkProgress {
 
 }  // namespace
 
-void RunInBackground(QWidget* owner, const QString& title,
-                     const std::function<void(TWorkProgress&)>& work) {
+QString RunInBackground(QWidget* owner, const QString& title,
+                        const std::function<void(TWorkProgress&)>& work) {
   SharedProgress progress;
   QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, owner);
   dialog.setWindowTitle(title);
@@ -75,9 +76,17 @@ void RunInBackground(QWidget* owner, const QString& title,
   QObject::connect(&dialog, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
 
   QEventLoop loop;
+  QString failure;
   std::thread worker([&] {
     yieldToTheWindow();
-    work(progress);
+    // Escaping the thread would end the program with the user's unwritten lists.
+    try {
+      work(progress);
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    } catch (...) {
+      failure = QStringLiteral("an unknown error");
+    }
     // The window goes on at once, not at its next poll; posted before exec() it still counts.
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
@@ -86,4 +95,5 @@ void RunInBackground(QWidget* owner, const QString& title,
   timer.start(kPollMs);
   loop.exec();
   worker.join();
+  return failure;
 }

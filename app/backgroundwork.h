@@ -18,6 +18,8 @@ class TWorkProgress {
 // Runs work on another thread while the window keeps painting and a modal
 // progress dialog (shown after a short delay) offers Cancel; returns when the
 // work has finished. The work must not touch widgets. It runs at a lower
-// priority than the window, and so do the threads it starts.
-void RunInBackground(QWidget* owner, const QString& title,
-                     const std::function<void(TWorkProgress&)>& work);
+// priority than the window, and so do the threads it starts. An exception
+// the work throws ends the work, not the program: its text is returned
+// (empty when the work ran to its end).
+[[nodiscard]] QString RunInBackground(QWidget* owner, const QString& title,
+                                      const std::function<void(TWorkProgress&)>& work);

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -421,6 +422,12 @@ bool TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (FWorking) {
+    event->ignore();
+    StatusBar1->showMessage(
+        QStringLiteral("The window closes once the work in progress ends or is cancelled."), 4000);
+    return;
+  }
   if (!SettleUnwritten()) {
     event->ignore();
     return;
@@ -575,7 +582,7 @@ int TMainForm::Ask(const QString& text, const QStringList& buttons, bool* dontAs
   return chosen < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen);
 }
 
-void TMainForm::RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work) {
+bool TMainForm::RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work) {
   // The worker holds a copy of the lists: a command or a drop meanwhile would be lost.
   QList<QAction*> disabled;
   for (QAction* action : findChildren<QAction*>()) {
@@ -585,16 +592,23 @@ void TMainForm::RunWork(const QString& title, const std::function<void(TWorkProg
     }
   }
   QWidget* focus = focusWidget();
+  QString failure;
   {
     // Input is dropped rather than the controls disabled: a reload takes a blink, and a
     // window greyed and restored around it would be painted twice over for nothing.
     const TInputBlock block(this);
+    const QScopedValueRollback working(FWorking, true);
     StatusBar1->showMessage(title + QStringLiteral("..."));
-    RunInBackground(this, title, work);
+    failure = RunInBackground(this, title, work);
     StatusBar1->clearMessage();
   }
   for (QAction* action : disabled) action->setEnabled(true);
   if (focus != nullptr) focus->setFocus();
+  if (failure.isEmpty()) return true;
+  ShowMessage(QStringLiteral("%1 stopped on an internal error: %2. The lists are kept as they "
+                             "were; read the drive again (F5) to see what it holds now.")
+                  .arg(title, failure));
+  return false;
 }
 
 bool TMainForm::Confirm(const QString& question) {

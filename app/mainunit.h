@@ -230,8 +230,9 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);
   // Long work off the window's thread; meanwhile no command of the window runs
-  // and the status bar says what is going on.
-  void RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work);
+  // and the status bar says what is going on. False, said in a message, when
+  // the work failed with an exception: the caller then keeps its lists as they were.
+  [[nodiscard]] bool RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work);
   // Reads the drive afresh (no question asked).
   void Reload();
   // Before work is dropped (F5, another drive, Replace, close): true when the
@@ -244,7 +245,7 @@ class TMainForm : public QMainWindow {
   // Asks whether a folder without a player layout may become a player's drive.
   [[nodiscard]] bool ConfirmInit();
   // The write of the pending rows off the window's thread, with its progress dialog.
-  tracks::WriteReport WriteTracks(bool init);
+  ops::TrackWriteReport WriteTracks(bool init);
   // The [Convert] settings as the file holds them now.
   [[nodiscard]] convert::ConvertOptions ConvertSettings() const;
   // Conversion shown in the work's progress dialog, per file.
@@ -269,6 +270,8 @@ class TMainForm : public QMainWindow {
   char FDriveBoxDrive = 0;
   tracks::Capacity FCapacity;
   bool FConfirmDelete = true;
+  // Work runs: closing now would nest a write (asked by the close) inside it.
+  bool FWorking = false;
   QString FLoadedVolume;  // the volume name of the loaded drive, for the title
   std::string FTagCodePage = "CP932";
   std::vector<ops::DriveChoice> FDrives;  // as the drive box last showed them

@@ -15,8 +15,9 @@ void TMainForm::Eject1Click() {
     return;
   // The unmount waits for the drive's cache to reach it: off the window's thread.
   ops::EjectReport report;
-  RunWork(QStringLiteral("Ejecting the drive"),
-          [&](TWorkProgress&) { report = ops::ejectDrive(drive); });
+  if (!RunWork(QStringLiteral("Ejecting the drive"),
+               [&](TWorkProgress&) { report = ops::ejectDrive(drive); }))
+    return;
   const QString message = QString::fromStdString(report.message);
   if (!report.ok) {
     ShowMessage(message);

@@ -32,7 +32,7 @@ void TMainForm::ExportTracks1Click() {
   if (!selected.empty()) request.only = std::move(selected);
   const platform::Drive drive = Work.drive;
   ops::ExportReport report;
-  RunWork(QStringLiteral("Exporting tracks"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(QStringLiteral("Exporting tracks"), [&](TWorkProgress& progress) {
     // The bar follows the bytes: one long track would hold a bar counting files still.
     const auto onProgress = [&progress](int done, int count, std::int64_t copied,
                                         std::int64_t total) {
@@ -44,5 +44,5 @@ void TMainForm::ExportTracks1Click() {
     };
     report = ops::exportTracks(drive, request, onProgress);
   });
-  ShowMessage(QString::fromStdString(report.message()));
+  if (ran) ShowMessage(QString::fromStdString(report.message()));
 }

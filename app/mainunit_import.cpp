@@ -54,21 +54,23 @@ QString TMainForm::ImportList(const QString& list) {
   const auto run = [&] {
     // The worker has its own copy, as a write has.
     ops::Workspace work = Work;
-    RunWork(QStringLiteral("Importing %1").arg(list), [&](TWorkProgress& progress) {
-      const auto onProgress = [&progress](int done, int count, std::int64_t, std::int64_t) {
-        return progress.Report(
-            done, count,
-            QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
-      };
-      report =
-          ops::importPlaylist(work, path, name, table, options, onProgress, ConvertingOn(progress));
-    });
-    Work = std::move(work);
+    const bool ran =
+        RunWork(QStringLiteral("Importing %1").arg(list), [&](TWorkProgress& progress) {
+          const auto onProgress = [&progress](int done, int count, std::int64_t, std::int64_t) {
+            return progress.Report(
+                done, count,
+                QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
+          };
+          report = ops::importPlaylist(work, path, name, table, options, onProgress,
+                                       ConvertingOn(progress));
+        });
+    if (ran) Work = std::move(work);
+    return ran;
   };
-  run();
+  if (!run()) return {};
   if (report.error == ops::kNoLayout && ConfirmInit()) {
     options.init = true;
-    run();
+    if (!run()) return {};
   }
   QString text = QString::fromStdString(report.message()).trimmed();
   if (!report.created) return text;

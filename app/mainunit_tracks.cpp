@@ -30,8 +30,17 @@ QString megabytes(std::int64_t bytes) {
 }
 
 // One line the user reads first, and the per-file list behind "Show details".
-std::pair<QString, QString> writeSummary(const tracks::WriteReport& report) {
-  if (report.message().empty()) return {};
+std::pair<QString, QString> writeSummary(const ops::TrackWriteReport& report) {
+  // Converted with damage skipped: written, but the user should listen to it.
+  QString warned;
+  for (const std::string& warning : report.warnings)
+    warned += QStringLiteral("\n  ") + QString::fromStdString(warning);
+  if (!warned.isEmpty())
+    warned = QStringLiteral(
+                 "Warning: these files were converted with faults and written all the "
+                 "same:") +
+             warned;
+  if (report.message().empty()) return {warned, {}};
   QString details;
   for (const tracks::WriteFailure& f : report.failures)
     details += QStringLiteral("%1: %2\n")
@@ -55,6 +64,7 @@ std::pair<QString, QString> writeSummary(const tracks::WriteReport& report) {
   }
   if (report.noFreeNumber && report.stopReason.empty() && !report.failures.empty())
     summary += QStringLiteral("\nThe drive holds 999 tracks, the most the player can number.");
+  if (!warned.isEmpty()) summary += QStringLiteral("\n") + warned;
   return {summary, details};
 }
 
@@ -100,7 +110,7 @@ void TMainForm::Reload() {
   const auto diskSpace = FEnv.diskSpace;
   ops::Workspace loaded;
   tracks::Capacity capacity;
-  RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadOptions options;
     options.tags = tags;
     options.progress = [&progress](int done, int count) {
@@ -110,6 +120,10 @@ void TMainForm::Reload() {
     // Here too: the first query after a FAT drive is mounted counts its free clusters.
     capacity = MeasureCapacity(diskSpace, loaded);
   });
+  if (!ran) {
+    ShowLists();
+    return;
+  }
   Work = std::move(loaded);
   FLoadedVolume.clear();
   const platform::DriveTable table = FEnv.driveTable();
@@ -147,7 +161,7 @@ void TMainForm::WriteButtonClick() {
 
 std::pair<QString, QString> TMainForm::WriteAll() {
   WriteButton->setEnabled(false);
-  tracks::WriteReport report = WriteTracks(false);
+  ops::TrackWriteReport report = WriteTracks(false);
   if (report.stopReason == ops::kNoLayout && ConfirmInit()) report = WriteTracks(true);
   WriteButton->setEnabled(true);
   ShowLists();
@@ -173,12 +187,12 @@ ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
   };
 }
 
-tracks::WriteReport TMainForm::WriteTracks(bool init) {
+ops::TrackWriteReport TMainForm::WriteTracks(bool init) {
   const tracks::WriteOptions options{LabelFormat(), LabelFont(), ConvertSettings()};
-  tracks::WriteReport report;
+  ops::TrackWriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
   ops::Workspace work = Work;
-  RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
     // The bar follows what is on the drive: a stick takes its time to flush.
     const auto onProgress = [&progress](int done, int count, std::int64_t flushed,
                                         std::int64_t total) {
@@ -192,6 +206,7 @@ tracks::WriteReport TMainForm::WriteTracks(bool init) {
     };
     report = ops::writeTracks(work, options, onProgress, init, ConvertingOn(progress));
   });
+  if (!ran) return {};
   Work = std::move(work);
   return report;
 }
@@ -213,10 +228,11 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   tracks::Capacity capacity;
   // The files are read, and then sized, off the window's thread, into a copy as a write is.
   ops::Workspace work = Work;
-  RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
-    report = ops::addFiles(work, names, table, options);
-    capacity = MeasureCapacity(diskSpace, work);
-  });
+  if (!RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
+        report = ops::addFiles(work, names, table, options);
+        capacity = MeasureCapacity(diskSpace, work);
+      }))
+    return;
   Work = std::move(work);
   ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
@@ -326,8 +342,9 @@ void TMainForm::CheckDrive1Click() {
   if (!Work.loaded()) return;
   const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
   ops::CheckReport report;
-  RunWork(QStringLiteral("Checking the drive"),
-          [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); });
+  if (!RunWork(QStringLiteral("Checking the drive"),
+               [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); }))
+    return;
   if (!report.error.empty()) {
     ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
     return;
@@ -344,8 +361,9 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
-  RunWork(QStringLiteral("Repairing the drive"),
-          [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); });
+  if (!RunWork(QStringLiteral("Repairing the drive"),
+               [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); }))
+    return;
   Reload();
   ShowMessage(describe(report));
 }

@@ -308,6 +308,9 @@ int playlistImport(const Words& w, const metadata::TagOptions& tags) {
   if (!storableName(name)) return kFailed;
   auto s = openSession(w.words[1], w.init);
   if (!s) return kFailed;
+  // The import takes the lock itself once its files are read and converted:
+  // a source that reads slowly, or never, must not keep the drive locked.
+  s->held.reset();
   s->tags = tags;
   ops::ImportOptions options;
   options.tags = tags;

@@ -14,6 +14,8 @@
 #include "cli/driveargs.h"
 #include "cli/progressline.h"
 #include "device/indexfile.h"
+#include "ops/listentries.h"
+#include "ops/reporttext.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
@@ -121,11 +123,13 @@ int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool
   for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
     if (ws.tracks[i].pending()) sources.emplace_back(i, ws.tracks[i].caption);
   }
-  tracks::WriteReport report;
+  ops::TrackWriteReport report;
   {
     cli::ProgressLine progress;
     report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting());
   }
+  for (const std::string& warning : report.warnings)
+    std::fprintf(stderr, "trackdeck-cli add: warning: %s\n", warning.c_str());
   for (const auto& [index, source] : sources) {
     if (index < ws.tracks.size() && !ws.tracks[index].pending() &&
         ws.tracks[index].caption != source) {
@@ -166,9 +170,16 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   auto ws = ops::lockAndLoad(*drive, parsed.init, why);
   if (!ws) return refused("add", why);
   if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
+  // Read under the lock, then let go: the files are read and converted
+  // without it (a source may read slowly, or never), and the write takes it again.
+  ws->held.reset();
   const tracks::WriteOptions options = writeOptions(parsed);
-  const ops::AddReport added = ops::addFiles(*ws, files, platform::DriveTable::load(false),
-                                             {tags, parsed.copyDuplicates, options.convert});
+  const platform::DriveTable table = platform::DriveTable::load(false);
+  const std::string leftOut = ops::refusalList("These entries of the lists were left out:",
+                                               ops::listEntriesLeftOut(files, table));
+  if (!leftOut.empty()) std::fprintf(stderr, "trackdeck-cli add: %s", leftOut.c_str());
+  const ops::AddReport added =
+      ops::addFiles(*ws, files, table, {tags, parsed.copyDuplicates, options.convert});
   if (const std::string message = added.message(); !message.empty()) {
     std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
   }

@@ -31,7 +31,8 @@ void quietFfmpeg() {
 
 // The system's reason when the file cannot be read at all; empty when it can.
 std::string unreadable(const std::filesystem::path& path) {
-  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a fifo's open would wait for a writer that may never come.
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return std::strerror(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);

@@ -36,6 +36,7 @@ struct ConvertEngineResult {
   bool ok = false;
   bool cancelled = false;
   char problem[1024] = {};
+  char warning[1024] = {};  // converted, but damaged parts were skipped
 };
 
 // Called by the module from the converting thread, once per decoded frame.
@@ -45,13 +46,14 @@ using ConvertEngineCancelled = int (*)(void* context);
 
 // The version turns away a module left over from another build.
 struct ConvertEngine {
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
   int version = kVersion;
   void (*probe)(const char* path, ConvertEngineProbe* out) = nullptr;
   void (*convert)(const char* source, const char* target, const ConvertEngineOptions* options,
                   ConvertEngineProgress progress, ConvertEngineCancelled cancelled, void* context,
                   ConvertEngineResult* out) = nullptr;
   void (*tags)(const char* path, ConvertEngineTags* out) = nullptr;
+  double (*sampledKbps)(const char* path, const ConvertEngineOptions* options) = nullptr;
 };
 
 // The module's file name, looked for beside the program and in its library folder.

@@ -112,6 +112,21 @@ SourceTags readSourceTags(const fs::path& path) {
   return tags;
 }
 
+namespace {
+
+ConvertEngineOptions plainOptions(const ConvertOptions& options) {
+  return {options.mode == ConvertOptions::Mode::Cbr, options.quality, options.bitrate,
+          options.keepCover};
+}
+
+}  // namespace
+
+double sampledKbps(const fs::path& source, const ConvertOptions& options) {
+  if (engine().engine == nullptr) return 0;
+  const ConvertEngineOptions plain = plainOptions(options);
+  return engine().engine->sampledKbps(source.c_str(), &plain);
+}
+
 ConvertResult convertToMp3(const fs::path& source, const fs::path& target,
                            const ConvertOptions& options, const ConvertControl& control) {
   ConvertResult result;
@@ -119,14 +134,14 @@ ConvertResult convertToMp3(const fs::path& source, const fs::path& target,
     result.problem = unavailable();
     return result;
   }
-  const ConvertEngineOptions plain{options.mode == ConvertOptions::Mode::Cbr, options.quality,
-                                   options.bitrate, options.keepCover};
+  const ConvertEngineOptions plain = plainOptions(options);
   ConvertEngineResult done;
   engine().engine->convert(source.c_str(), target.c_str(), &plain, reportProgress, askCancelled,
                            const_cast<ConvertControl*>(&control), &done);
   result.ok = done.ok;
   result.cancelled = done.cancelled;
   result.problem = done.problem;
+  result.warning = done.warning;
   return result;
 }
 

@@ -29,16 +29,25 @@ void probe(const char* path, convert::ConvertEngineProbe* out) {
   copyText(out->problem, probe.problem);
 }
 
+convert::ConvertOptions settingsOf(const convert::ConvertEngineOptions& options) {
+  convert::ConvertOptions settings;
+  settings.mode =
+      options.cbr ? convert::ConvertOptions::Mode::Cbr : convert::ConvertOptions::Mode::Vbr;
+  settings.quality = options.quality;
+  settings.bitrate = options.bitrate;
+  settings.keepCover = options.keepCover;
+  return settings;
+}
+
+double sampledKbps(const char* path, const convert::ConvertEngineOptions* options) {
+  return convert::sampledKbps(path, settingsOf(*options));
+}
+
 void convertFile(const char* source, const char* target,
                  const convert::ConvertEngineOptions* options,
                  convert::ConvertEngineProgress progress, convert::ConvertEngineCancelled cancelled,
                  void* context, convert::ConvertEngineResult* out) {
-  convert::ConvertOptions settings;
-  settings.mode =
-      options->cbr ? convert::ConvertOptions::Mode::Cbr : convert::ConvertOptions::Mode::Vbr;
-  settings.quality = options->quality;
-  settings.bitrate = options->bitrate;
-  settings.keepCover = options->keepCover;
+  const convert::ConvertOptions settings = settingsOf(*options);
   // The caller's flag is asked for at each report, which comes once per frame.
   std::atomic<bool> cancel{cancelled != nullptr && cancelled(context) != 0};
   convert::ConvertControl control;
@@ -51,6 +60,7 @@ void convertFile(const char* source, const char* target,
   out->ok = result.ok;
   out->cancelled = result.cancelled;
   copyText(out->problem, result.problem);
+  copyText(out->warning, result.warning);
 }
 
 void tags(const char* path, convert::ConvertEngineTags* out) {
@@ -69,6 +79,6 @@ void tags(const char* path, convert::ConvertEngineTags* out) {
 extern "C" __attribute__((visibility("default"))) const convert::ConvertEngine*
 trackdeck_convert_engine() {
   static const convert::ConvertEngine engine{convert::ConvertEngine::kVersion, probe, convertFile,
-                                             tags};
+                                             tags, sampledKbps};
   return &engine;
 }

@@ -12,7 +12,10 @@ namespace convert {
 [[nodiscard]] int expectedKbps(const ConvertOptions& options);
 
 // The MP3's expected size in bytes for that many seconds of audio, tags
-// included; 0 for an unknown (non-positive) duration.
-[[nodiscard]] std::int64_t estimateMp3Bytes(double seconds, const ConvertOptions& options);
+// included; 0 for an unknown (non-positive) duration. A VBR encoding takes
+// sampledKbps, the rate measured on the source's own audio, when it is
+// known (positive), else the typical rate of its quality.
+[[nodiscard]] std::int64_t estimateMp3Bytes(double seconds, const ConvertOptions& options,
+                                            double sampledKbps = 0);
 
 }  // namespace convert

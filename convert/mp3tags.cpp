@@ -6,6 +6,7 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 
 #include <algorithm>
@@ -102,11 +103,20 @@ constexpr std::size_t kTextWidth = 30;
 constexpr std::size_t kCommentWithTrack = 28;
 constexpr std::size_t kYearWidth = 4;
 
-}  // namespace
+// A file stream without a name: TagLib then tells the format by the content.
+class NamelessStream : public TagLib::FileStream {
+ public:
+  using TagLib::FileStream::FileStream;
+  [[nodiscard]] TagLib::FileName name() const override { return ""; }
+};
 
-SourceTags readSourceTags(const std::filesystem::path& path) {
+bool noTags(const SourceTags& tags) {
+  return tags.title.empty() && tags.artist.empty() && tags.album.empty() && tags.genre.empty() &&
+         tags.comment.empty() && tags.track == 0 && tags.year == 0;
+}
+
+SourceTags tagsOf(const TagLib::FileRef& file) {
   SourceTags tags;
-  const TagLib::FileRef file(path.c_str(), false);
   if (file.isNull()) return tags;
   // The property map, unlike tag(), merges every tag a file holds (RIFF INFO
   // beside an empty ID3v2 chunk in a WAV file).
@@ -121,6 +131,21 @@ SourceTags readSourceTags(const std::filesystem::path& path) {
   tags.track = leadingNumber(first(properties, "TRACKNUMBER"));
   tags.year = leadingNumber(first(properties, "DATE"));
   return tags;
+}
+
+}  // namespace
+
+SourceTags readSourceTags(const std::filesystem::path& path) {
+  {
+    const TagLib::FileRef file(path.c_str(), false);
+    SourceTags tags = tagsOf(file);
+    if (!noTags(tags)) return tags;
+  }
+  // A file whose name says another format than it holds (an M4A called .mp3).
+  NamelessStream stream(path.c_str(), true);
+  if (!stream.isOpen()) return {};
+  const TagLib::FileRef file(&stream, false);
+  return tagsOf(file);
 }
 
 std::string renderId3v2(const SourceTags& tags, std::string_view jpegCover) {

@@ -162,22 +162,32 @@ class Transcode {
       if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) break;
       if (read < 0) return fail("cannot read the file: " + avError(read));
       const bool ours = packet->stream_index == input.streamIndex();
-      // A damaged packet is skipped, as players do.
-      if (ours && avcodec_send_packet(decoder, packet.get()) >= 0 &&
-          !drain(decoder, *frame, pcm, pending, length))
-        return false;
+      // A damaged packet is skipped, as players do, and counted to be told.
+      if (ours && (packet->flags & AV_PKT_FLAG_CORRUPT) != 0) ++damaged_;
+      if (ours && avcodec_send_packet(decoder, packet.get()) < 0) ++damaged_;
+      if (ours && !drain(decoder, *frame, pcm, pending, length)) return false;
       av_packet_unref(packet.get());
       if (pending.size() >= kWriteChunk && !flushPending(out, pending)) return false;
     }
     if (avcodec_send_packet(decoder, nullptr) >= 0 && !drain(decoder, *frame, pcm, pending, length))
       return false;
     if (!flushPending(out, pending)) return false;
-    return wholeStream(length);
+    if (!wholeStream(length)) return false;
+    if (damaged_ > 0) result_.warning = damageWarning(length);
+    return true;
   }
 
   [[nodiscard]] bool drain(AVCodecContext* decoder, AVFrame& frame, PcmToMp3& pcm,
                            std::string& pending, double length) {
-    while (avcodec_receive_frame(decoder, &frame) >= 0) {
+    for (;;) {
+      const int received = avcodec_receive_frame(decoder, &frame);
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
+      // A frame the decoder rejects (a failed checksum) is lost, not the rest.
+      if (received < 0) {
+        ++damaged_;
+        break;
+      }
+      if (frame.decode_error_flags != 0) ++damaged_;
       if (cancelled()) return false;
       if (frame.sample_rate > 0)
         decoded_ += static_cast<double>(frame.nb_samples) / frame.sample_rate;
@@ -202,6 +212,18 @@ class Transcode {
     return true;
   }
 
+  [[nodiscard]] std::string damageWarning(double length) const {
+    std::string text = "damaged audio data was skipped (" + std::to_string(damaged_) +
+                       (damaged_ == 1 ? " place" : " places") + ")";
+    if (length > 0 && decoded_ < length) {
+      char shorter[64];
+      std::snprintf(shorter, sizeof shorter, ": the track is %.2f s shorter than the file's length",
+                    length - decoded_);
+      text += shorter;
+    }
+    return text;
+  }
+
   [[nodiscard]] bool wholeStream(double length) {
     if (decoded_ <= 0) return fail("no audio could be decoded");
     if (length > 0 && decoded_ < length - kShortfallSeconds - kShortfallShare * length) {
@@ -216,11 +238,58 @@ class Transcode {
   const ConvertOptions& options_;
   const ConvertControl& control_;
   double decoded_ = 0;
+  int damaged_ = 0;  // packets and frames the decoder could not use
   AVIOContext* pb_ = nullptr;
   ConvertResult result_;
 };
 
+// The stretch the sample takes; a shorter file is encoded whole.
+constexpr double kSampleSeconds = 2.0;
+// Where the stretch starts, as a share of the length: past a quiet intro.
+constexpr double kSampleAt = 0.4;
+
+// Encoded bytes for what the decoder gives from its current position, until
+// kSampleSeconds are decoded; the seconds decoded in *seconds.
+std::size_t encodedSample(const AudioInput& input, PcmToMp3& pcm, double* seconds) {
+  const PacketPtr packet(av_packet_alloc());
+  const FramePtr frame(av_frame_alloc());
+  if (!packet || !frame) return 0;
+  std::string out;
+  *seconds = 0;
+  while (*seconds < kSampleSeconds && av_read_frame(input.format(), packet.get()) >= 0) {
+    if (packet->stream_index == input.streamIndex() &&
+        avcodec_send_packet(input.decoder(), packet.get()) >= 0) {
+      while (avcodec_receive_frame(input.decoder(), frame.get()) >= 0) {
+        if (frame->sample_rate > 0)
+          *seconds += static_cast<double>(frame->nb_samples) / frame->sample_rate;
+        const bool added = pcm.add(*frame, out);
+        av_frame_unref(frame.get());
+        if (!added) return 0;
+      }
+    }
+    av_packet_unref(packet.get());
+  }
+  return pcm.finish(out) ? out.size() : 0;
+}
+
 }  // namespace
+
+double sampledKbps(const std::filesystem::path& source, const ConvertOptions& options) {
+  const AudioInput input(source);
+  if (!input.ok()) return 0;
+  PcmToMp3 pcm(options);
+  if (!pcm.ok()) return 0;
+  const double length = input.seconds();
+  if (length > kSampleSeconds / (1 - kSampleAt)) {
+    const auto at = static_cast<std::int64_t>(length * kSampleAt * AV_TIME_BASE);
+    // A file that does not seek is sampled from its start.
+    if (av_seek_frame(input.format(), -1, at, AVSEEK_FLAG_BACKWARD) >= 0)
+      avcodec_flush_buffers(input.decoder());
+  }
+  double seconds = 0;
+  const std::size_t bytes = encodedSample(input, pcm, &seconds);
+  return seconds > 0 ? static_cast<double>(bytes) * 8 / seconds / 1000 : 0;
+}
 
 ConvertResult convertToMp3(const std::filesystem::path& source, const std::filesystem::path& target,
                            const ConvertOptions& options, const ConvertControl& control) {

@@ -23,6 +23,9 @@ struct ConvertResult {
   bool ok = false;
   bool cancelled = false;
   std::string problem;  // plain words, when not ok
+  // Plain words, when ok but the source had damaged data that was skipped
+  // (the MP3 then lacks that audio, or has a gap).
+  std::string warning;
 };
 
 // Converts source into target, an MP3 with an LAME/Xing info frame (its
@@ -35,5 +38,12 @@ struct ConvertResult {
                                          const std::filesystem::path& target,
                                          const ConvertOptions& options,
                                          const ConvertControl& control = {});
+
+// The bit rate, kbit/s, the options give this source's audio: a stretch of a
+// couple of seconds from its middle, decoded and encoded, its bytes counted.
+// VBR depends on the music (a quiet piano takes a third of a full band); 0
+// when the source cannot be decoded.
+[[nodiscard]] double sampledKbps(const std::filesystem::path& source,
+                                 const ConvertOptions& options);
 
 }  // namespace convert

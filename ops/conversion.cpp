@@ -73,7 +73,7 @@ void ConvertedFolder::remove() {
 Conversion::Conversion(std::vector<fs::path> sources, const convert::ConvertOptions& options)
     : options_(options) {
   results_.reserve(sources.size());
-  for (fs::path& source : sources) results_.push_back({std::move(source), {}, {}});
+  for (fs::path& source : sources) results_.push_back({std::move(source), {}, {}, {}});
 }
 
 // Names are fixed before the workers start, so two sources of one name never race.
@@ -99,6 +99,7 @@ void Conversion::convertOne(std::size_t index, std::vector<std::atomic<double>>&
     file.output.clear();
     file.problem = result.problem;
   }
+  file.warning = result.warning;
   // A failed file is done too, as far as the gauge goes.
   fractions[index] = 1.0;
 }

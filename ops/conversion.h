@@ -40,6 +40,7 @@ struct ConvertedFile {
   std::filesystem::path source;
   std::filesystem::path output;  // inside the batch's folder; empty when not converted
   std::string problem;           // why not, in plain words
+  std::string warning;           // converted, but with a fault the user should know of
   [[nodiscard]] bool ok() const { return !output.empty(); }
 };
 

@@ -7,7 +7,10 @@
 #include <set>
 #include <utility>
 
+#include "device/indexfile.h"
+#include "ops/pendingconversion.h"
 #include "ops/playlistops.h"
+#include "ops/reporttext.h"
 #include "ops/writesession.h"
 #include "platform/diskspace.h"
 #include "playlists/playlistview.h"
@@ -86,6 +89,21 @@ std::string noRoom(const Workspace& ws) {
          std::to_string(capacity.total - (capacity.size - capacity.free)) + " bytes, " +
          std::to_string(capacity.free) + " are free";
 }
+
+// Rows the import added and did not write leave the list with it, so an
+// import that stops leaves nothing half done in the lists.
+class PendingRows {
+ public:
+  explicit PendingRows(Workspace& ws) : ws_(ws) {}
+  ~PendingRows() {
+    std::erase_if(ws_.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
+  }
+  PendingRows(const PendingRows&) = delete;
+  PendingRows& operator=(const PendingRows&) = delete;
+
+ private:
+  Workspace& ws_;
+};
 
 using StoredNames = std::map<std::string, std::string>;  // host path -> TRACKnnn.MP3
 
@@ -172,15 +190,16 @@ void fillView(Workspace& ws, const tracks::HostPlaylist& list, const StoredNames
 }  // namespace
 
 std::string ImportReport::message() const {
-  std::string text;
-  if (!missing.empty()) {
-    text = "These entries of the list are not on this computer and were left out:\n";
-    for (const Refusal& m : missing)
-      text += "  " + m.path + (m.reason.empty() ? "" : ": " + m.reason) + "\n";
+  std::string text =
+      refusalList("These entries of the list are not on this computer and were left out:", missing);
+  text += refusalList("These files were left out:", refused);
+  if (dropped > 0) {
+    text += "A playlist holds at most " + std::to_string(device::kMaxIndexRows) +
+            " entries: the last " + std::to_string(dropped) + " of the list were left out.\n";
   }
-  if (!refused.empty()) {
-    text += "These files were left out:\n";
-    for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  if (!warnings.empty()) {
+    text += "These files were converted with faults and written all the same:\n";
+    for (const std::string& warning : warnings) text += "  " + warning + "\n";
   }
   if (!error.empty()) text += (created ? "" : "No playlist was made: ") + error + ".\n";
   return text;
@@ -202,10 +221,16 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
     return report;
   }
   std::string why;
-  const auto host = tracks::readHostPlaylist(list, table, &why);
+  auto host = tracks::readHostPlaylist(list, table, &why);
   if (!host) {
     report.error = "the list " + list.filename().string() + " cannot be read: " + why;
     return report;
+  }
+  // The player reads no more of a playlist; the rest would be copied for nothing.
+  constexpr auto kMostEntries = static_cast<std::size_t>(device::kMaxIndexRows);
+  if (host->entries.size() > kMostEntries) {
+    report.dropped = static_cast<int>(host->entries.size() - kMostEntries);
+    host->entries.resize(kMostEntries);
   }
   const std::vector<std::string> files = filesToAdd(*host, report);
   const playlists::PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8);
@@ -213,15 +238,13 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   report.error = refusal(ws, name, options, !files.empty());
   if (!report.error.empty()) return report;
 
-  auto lock = lockFor(ws, options.init, why);
-  if (!lock) {
+  // A drive the import would refuse is told before the sources are read.
+  if (!lockFor(ws, false, why) && !(options.init && why == kNoLayout)) {
     report.error = why;
     return report;
   }
-  const HeldLock held(ws, std::move(lock));
-  report.error = rootListChanged(ws);
-  if (!report.error.empty()) return report;
-
+  // The sources are read and converted before the lock is taken: a source that
+  // reads slowly, or minutes of converting, must not keep other writers out.
   const AddReport added =
       addFiles(ws, files, table, {options.tags, options.copyDuplicates, options.label.convert});
   report.refused.insert(report.refused.end(), added.refused.begin(), added.refused.end());
@@ -232,13 +255,29 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
     report.error = "none of the list's files is a track";
     return report;
   }
+  const PendingRows pending(ws);
+  const PendingConversion converted = convertPending(ws.tracks, options.label.convert, converting);
+  report.warnings = converted.warnings;
+  if (converted.cancelled) {
+    report.cancelled = true;
+    report.error = "the import was cancelled";
+    return report;
+  }
+
+  auto lock = lockFor(ws, options.init, why);
+  if (!lock) {
+    report.error = why;
+    return report;
+  }
+  const HeldLock held(ws, std::move(lock));
+  report.error = rootListChanged(ws);
+  if (!report.error.empty()) return report;
   if (std::string full = noRoom(ws); !full.empty()) {
-    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
     report.error = std::move(full);
     return report;
   }
   if (added.added > 0 &&
-      !writeComplete(ws, writeTracks(ws, options.label, progress, options.init, converting),
+      !writeComplete(ws, writeConvertedTracks(ws, options.label, converted, progress, options.init),
                      report))
     return report;
   StoredNames names = writtenNames(ws, added);

@@ -37,6 +37,9 @@ struct ImportReport {
   std::vector<Refusal> refused;  // files that are no track, or could not be written
   bool cancelled = false;
   std::string error;  // why no playlist was made; plain English
+  int dropped = 0;    // entries past the most a playlist holds, left out
+  // Files converted with damaged parts skipped: "path: what" (they were written).
+  std::vector<std::string> warnings;
 
   // One text naming the entries left out and, when no playlist was made, why;
   // empty when the whole list was imported.
@@ -52,11 +55,13 @@ struct ImportReport {
 
 // Reads the M3U, M3U8 or PLS list, adds its tracks the player lacks, writes
 // them, and makes a new playlist of the list's entries in its order (nameUtf8,
-// or the list's name when empty), all under one hold of the drive's lock.
-// Refused with nothing written: lists with unwritten changes, a list that
-// does not read, a name the label cannot store, a full catalogue, a list none
-// of whose entries is a track here, tracks the drive has no room for. A track the player holds
-// already is listed, not copied again, unless copyDuplicates.
+// or the list's name when empty). The files are read and converted first,
+// without the drive's lock (a source may read slowly, or never); the writes
+// and the playlist then go under one hold of it. Only the first 999 entries
+// are taken, the most a playlist holds (dropped counts the rest). Refused with nothing written:
+// lists with unwritten changes, a list that does not read, a name the label cannot store, a full
+// catalogue, a list none of whose entries is a track here, tracks the drive has no room for. A
+// track the player holds already is listed, not copied again, unless copyDuplicates.
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
                             const std::string& nameUtf8, const platform::DriveTable& table,
                             const ImportOptions& options,

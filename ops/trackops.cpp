@@ -12,6 +12,7 @@
 #include "device/indexfile.h"
 #include "ops/conversion.h"
 #include "ops/parallelread.h"
+#include "ops/pendingconversion.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -163,45 +164,27 @@ void summariseStoredRows(Workspace& ws) {
   });
 }
 
-// The MP3s of the rows to be converted, and the folder that holds them until
-// the write is done.
-struct Converted {
-  ConvertedFolder folder;
-  tracks::ConvertedSources sources;
-  std::vector<tracks::WriteFailure> failures;
-  bool cancelled = false;
-};
-
-Converted convertPending(const tracks::Rows& rows, const convert::ConvertOptions& options,
-                         const ConvertProgress& converting) {
-  Converted out;
-  // A file added twice is converted once.
-  std::vector<fs::path> sources;
-  std::set<std::string> seen;
-  for (const tracks::TrackRow& row : rows) {
-    if (row.pending() && row.convert && seen.insert(row.caption).second)
-      sources.emplace_back(row.caption);
+// A converted row shows the figures of the MP3 written (size, length, bit
+// rate, sample rate), and its label is drawn from them; the texts stay the
+// source's, which the MP3's tags may hold cut short, unless it had none.
+void takeWrittenFigures(tracks::TrackRow& row, const fs::path& mp3,
+                        const metadata::TagOptions& tags) {
+  device::SubItems written;
+  tracks::ReadTrackInfo(written, mp3, tags);
+  if (written[device::kFileSize].empty()) return;  // not read: the estimate stays
+  for (const int item :
+       {device::kFileSize, device::kDuration, device::kBitRate, device::kSampleRate}) {
+    const auto at = static_cast<std::size_t>(item);
+    row.sub[at] = written[at];
+    row.sub.unicode[at] = written.unicode[at];
   }
-  if (sources.empty()) return out;
-  Conversion conversion(sources, options);
-  const int count = static_cast<int>(sources.size());
-  const bool ran = conversion.run([&](const ConversionProgress& step) {
-    if (!converting) return true;
-    out.cancelled = !converting({static_cast<int>(step.file) + 1, count,
-                                 sources[step.file].string(), step.fraction, step.overall});
-    return !out.cancelled;
-  });
-  if (out.cancelled) return out;
-  static_cast<void>(ran);  // a folder that could not be made fails every file, with its reason
-  for (const ConvertedFile& file : conversion.results()) {
-    if (file.ok())
-      out.sources.emplace(file.source.string(), file.output);
-    else
-      out.failures.push_back(
-          {file.source.string(), "it could not be converted (" + file.problem + ")"});
+  for (const int item : {device::kTitle, device::kArtist, device::kAlbum, device::kTrackNumber,
+                         device::kYear, device::kGenre, device::kComment}) {
+    const auto at = static_cast<std::size_t>(item);
+    if (!row.sub[at].empty() || written[at].empty()) continue;
+    row.sub[at] = written[at];
+    row.sub.unicode[at] = written.unicode[at];
   }
-  out.folder = conversion.takeFolder();
-  return out;
 }
 
 }  // namespace
@@ -257,10 +240,10 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
   return report;
 }
 
-tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
-                                const tracks::WriteProgress& progress, bool init,
-                                const ConvertProgress& converting) {
-  tracks::WriteReport report;
+TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
+                             const tracks::WriteProgress& progress, bool init,
+                             const ConvertProgress& converting) {
+  TrackWriteReport report;
   std::string why;
   const bool toConvertAny =
       std::any_of(ws.tracks.begin(), ws.tracks.end(),
@@ -272,11 +255,20 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
     return report;
   }
   // Without the lock: another program must not wait minutes for the drive.
-  const Converted converted = convertPending(ws.tracks, options.convert, converting);
+  const PendingConversion converted = convertPending(ws.tracks, options.convert, converting);
   if (converted.cancelled) {
     report.cancelled = true;
     return report;
   }
+  return writeConvertedTracks(ws, options, converted, progress, init);
+}
+
+TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions& options,
+                                      const PendingConversion& converted,
+                                      const tracks::WriteProgress& progress, bool init) {
+  TrackWriteReport report;
+  report.warnings = converted.warnings;
+  std::string why;
   const auto lock = lockAndMerge(ws, init, why);
   if (!lock) {
     report.stopReason = why;
@@ -285,9 +277,13 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
   ws.identity = lock->identity();
   std::vector<std::size_t> toConvert;
   for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
-    if (ws.tracks[i].pending() && ws.tracks[i].convert) toConvert.push_back(i);
+    tracks::TrackRow& row = ws.tracks[i];
+    if (!row.pending() || !row.convert) continue;
+    toConvert.push_back(i);
+    if (const auto mp3 = converted.sources.find(row.caption); mp3 != converted.sources.end())
+      takeWrittenFigures(row, mp3->second, ws.tags);
   }
-  report = tracks::writePendingTracks(
+  static_cast<tracks::WriteReport&>(report) = tracks::writePendingTracks(
       ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());

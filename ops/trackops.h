@@ -68,6 +68,13 @@ struct AddOptions {
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
                    const platform::DriveTable& table, const AddOptions& options = {});
 
+// A write's report, with what the conversion before it noticed: files
+// converted, but with damaged parts skipped ("path: what"). The track is
+// written all the same; the user is told.
+struct TrackWriteReport : tracks::WriteReport {
+  std::vector<std::string> warnings;
+};
+
 // Writes the pending rows and the track index in the list's order, under the
 // drive's lock. When another program changed \H2.PL since the workspace read
 // it, the stored rows take the drive's order and the new tracks go after them;
@@ -77,9 +84,9 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
 // temporary folder and before the lock is taken (that takes minutes); a file
 // that fails is a write failure, the others still go. A cancel during the
 // conversion writes nothing and leaves no temporary file.
-tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
-                                const tracks::WriteProgress& progress = {}, bool init = false,
-                                const ConvertProgress& converting = {});
+TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
+                             const tracks::WriteProgress& progress = {}, bool init = false,
+                             const ConvertProgress& converting = {});
 
 struct KillReport {
   int removed = 0;                // rows that left the list

@@ -15,10 +15,12 @@
 #include "convert/audioprobe.h"
 #include "convert/mp3estimate.h"
 #include "convert/mp3tags.h"
+#include "convert/transcoder.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
 #include "tracks/rowlist.h"
+#include "tracks/sourcefile.h"
 #include "tracks/trackinfo.h"
 
 namespace fs = std::filesystem;
@@ -58,19 +60,30 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
+struct ListEntry {
+  std::string text;
+  bool continued = false;  // the rest of a line longer than the buffer
+};
+
 // The entries of a list as the line buffer reads them, each cut at its first
 // CR, LF or NUL (the rest of a C string is never seen).
-std::vector<std::string> listEntries(std::string_view bytes) {
-  std::vector<std::string> entries;
+std::vector<ListEntry> listEntries(std::string_view bytes) {
+  std::vector<ListEntry> entries;
   std::size_t pos = 0;
+  bool continued = false;
   while (pos < bytes.size()) {
     std::size_t end = pos;
+    bool lineEnded = false;
     while (end < bytes.size() && end - pos < kLineBufferBytes - 1) {
-      if (bytes[end++] == '\n') break;
+      if (bytes[end++] == '\n') {
+        lineEnded = true;
+        break;
+      }
     }
     std::string_view chunk = bytes.substr(pos, end - pos);
     chunk = chunk.substr(0, chunk.find_first_of(std::string_view("\r\n\0", 3)));
-    entries.emplace_back(chunk);
+    entries.push_back({std::string(chunk), continued});
+    continued = !lineEnded;
     pos = end;
   }
   return entries;
@@ -118,34 +131,66 @@ std::string withDriveLetter(const std::string& line, const platform::DriveTable&
   return absoluteOf(line).string();
 }
 
-void appendListCandidates(const std::string& listName, const platform::DriveTable& table,
-                          std::vector<std::string>& out) {
+// One entry of a list: its text (host separators) and the paths it may name.
+struct ListLine {
+  std::string text;
+  std::vector<std::string> candidates;
+  bool continued = false;  // a further piece of a line longer than the buffer
+};
+
+std::vector<ListLine> listLines(const std::string& listName, const platform::DriveTable& table) {
+  std::vector<ListLine> lines;
   const fs::path listPath = absoluteOf(listName);
   const auto bytes = platform::readFileHead(listPath, kMaxListBytes);
-  if (!bytes) return;
+  if (!bytes) return lines;
   std::string_view content = *bytes;
   if (content.substr(0, kUtf8Bom.size()) == kUtf8Bom) content.remove_prefix(kUtf8Bom.size());
   const fs::path listFolder = listPath.parent_path();
   const fs::path driveFolder = driveFolderOf(listPath, table);
-  for (const std::string& entry : listEntries(content)) {
-    const std::string line = hostLine(entry);
+  for (const auto& [entry, continued] : listEntries(content)) {
+    std::string line = hostLine(entry);
     if (line.empty()) continue;  // names no file under either rule
+    ListLine& out = lines.emplace_back(ListLine{line, {}, continued});
     if (entry.front() == '\\') {
-      out.push_back(joinPath(driveFolder, line));
+      out.candidates.push_back(joinPath(driveFolder, line));
       continue;
     }
     // Every player on this system writes host paths so; the file is the user's to name.
     if (entry.front() == '/') {
-      out.push_back(fs::path(line).lexically_normal().string());
+      out.candidates.push_back(fs::path(line).lexically_normal().string());
       continue;
     }
     std::string here = withDriveLetter(line, table);
     std::string underList = joinPath(listFolder, line);
     std::error_code ec;
     const bool sameFile = fs::equivalent(here, underList, ec) && !ec;
-    out.push_back(std::move(here));
-    if (!sameFile) out.push_back(std::move(underList));
+    out.candidates.push_back(std::move(here));
+    if (!sameFile) out.candidates.push_back(std::move(underList));
   }
+  return lines;
+}
+
+// "scheme://" with a scheme of letters: an address no file of this computer has.
+bool isNetworkAddress(std::string_view line) {
+  const std::size_t colon = line.find("://");
+  if (colon == std::string_view::npos || colon < 2) return false;
+  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](unsigned char c) { return std::isalpha(c) != 0; });
+}
+
+// Why a line names nothing that could be added; empty when one candidate is a file.
+std::string lineLeftOut(const ListLine& line) {
+  if (isNetworkAddress(line.text)) return "a network address, not a file of this computer";
+  bool found = false;
+  for (const std::string& candidate : line.candidates) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(candidate, ec);
+    if (!ec && fs::is_regular_file(status)) return {};
+    found = found || (!ec && fs::exists(status));
+  }
+  if (found) return "not a file";
+  return line.text.size() >= kLineBufferBytes - 1 ? "longer than a list line may be"
+                                                  : "not on this computer";
 }
 
 // A text, an image or a list named in a list would go to the player as a
@@ -203,7 +248,11 @@ TrackRow convertRow(const std::string& hostPath, const convert::AudioProbe& prob
   if (source.year > 0) sub[device::kYear] = std::to_string(source.year);
   if (probe.seconds > 0)
     sub[device::kDuration] = std::to_string(static_cast<std::int64_t>(std::trunc(probe.seconds)));
-  sub[device::kFileSize] = std::to_string(convert::estimateMp3Bytes(probe.seconds, options));
+  // VBR follows the music: the rate is measured on a stretch of the source.
+  const double kbps = options.mode == convert::ConvertOptions::Mode::Vbr
+                          ? convert::sampledKbps(hostPath, options)
+                          : 0;
+  sub[device::kFileSize] = std::to_string(convert::estimateMp3Bytes(probe.seconds, options, kbps));
   sub[device::kStatus] = device::kPendingMarker;
   return row;
 }
@@ -215,6 +264,13 @@ std::optional<TrackRow> readPendingTrack(const std::string& hostPath, std::strin
                                          const convert::ConvertOptions& convert) {
   if (whyNot != nullptr) whyNot->clear();
   const fs::path path(hostPath);
+  // A fifo or a device is passed over as a missing file is, unopened: its
+  // read could wait for ever. Kernel files look regular and are refused.
+  if (!platform::fileExists(path)) return std::nullopt;
+  if (std::string refused = sourceRefusal(path); !refused.empty()) {
+    if (whyNot != nullptr) *whyNot = std::move(refused);
+    return std::nullopt;
+  }
   std::optional<convert::AudioProbe> probe;
   if (!hasMpegName(path) && platform::fileExists(path)) {
     probe = convert::probeAudio(path);
@@ -272,9 +328,26 @@ std::vector<std::string> expandDroppedNames(const std::vector<std::string>& name
   std::vector<std::string> out;
   for (const std::string& name : names) {
     if (isM3uList(name)) {
-      appendListCandidates(name, table, out);
+      for (ListLine& line : listLines(name, table)) {
+        for (std::string& candidate : line.candidates) out.push_back(std::move(candidate));
+      }
     } else {
       out.push_back(name);
+    }
+  }
+  return out;
+}
+
+std::vector<ListLineLeftOut> listLinesLeftOut(const std::vector<std::string>& names,
+                                              const platform::DriveTable& table) {
+  std::vector<ListLineLeftOut> out;
+  for (const std::string& name : names) {
+    if (!isM3uList(name)) continue;
+    for (const ListLine& line : listLines(name, table)) {
+      // A comment (#EXTM3U, #EXTINF) names nothing; a long line is told once.
+      if (line.continued || line.text.front() == '#') continue;
+      if (std::string reason = lineLeftOut(line); !reason.empty())
+        out.push_back({line.text, std::move(reason)});
     }
   }
   return out;

@@ -363,7 +363,7 @@ WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
 std::string WriteReport::message() const {
   std::string text;
   if (!failures.empty()) {
-    text += "These files were not written to the drive and are still waiting:\n";
+    text += "These files were not written to the drive:\n";
     for (const WriteFailure& failure : failures) {
       text += "  " + failure.source + ": " + failure.reason + "\n";
     }

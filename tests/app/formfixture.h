@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct FormFixture {
   std::filesystem::path settings() const { return root() / "trackdeck.INI"; }
   platform::DiskSpace space{100'000'000, 60'000'000};
   bool realSpace = false;
+  // Called at each query of the disk space (the window's worker asks too), before it is answered.
+  std::function<void()> onDiskSpace;
   std::vector<QString> messages;
   std::vector<QString> questions;
   bool answer = true;  // to every yes/no question the window asks
@@ -41,6 +44,7 @@ struct FormFixture {
     const auto p = player(), o = other();
     e.driveTable = [p, o] { return platform::DriveTable({{'d', o, "OTHER"}, {'e', p, "PLAYER"}}); };
     e.diskSpace = [this](const platform::Drive& d) {
+      if (onDiskSpace) onDiskSpace();
       return realSpace ? platform::queryDiskSpace(d.root()) : space;
     };
     e.showMessage = [this](const QString& m) { messages.push_back(m); };

@@ -7,7 +7,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <stdexcept>
 
 #include "app/listview.h"
 #include "tests/app/formfixture.h"
@@ -218,6 +222,49 @@ class TestWindowTrust : public QObject {
     QVERIFY(dropFiles(s.form->GroupBox1, {s.pc("album/b.mp3")}));
     QTest::mouseClick(s.form->WritePlaylistButton, Qt::LeftButton);
     QVERIFY(s.form->UpButton->isEnabled());
+  }
+
+  // Closing while a reload runs would start the close's own work (a write,
+  // when asked) inside it: the close waits for the work instead.
+  void closeIsRefusedWhileWorkRuns() {
+    Setup s;
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    std::atomic<bool> tried{false};
+    bool closed = true;
+    s.fx.onDiskSpace = [&] {
+      while (QThread::currentThread() != qApp->thread() && !tried) QThread::msleep(5);
+    };
+    QTimer::singleShot(0, s.form.get(), [&] {
+      closed = s.form->close();
+      tried = true;
+    });
+    s.form->Reflesh1->trigger();
+    s.fx.onDiskSpace = {};
+    QVERIFY(tried);
+    QVERIFY(!closed);
+    QVERIFY(s.form->isVisible());
+    QVERIFY(s.form->close());
+  }
+
+  // An exception on the worker ends the work with a message, not the program,
+  // and the lists stay as they were.
+  void anExceptionOnTheWorkerIsReportedAndTheListsKept() {
+    Setup s;
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.pc("album/b.mp3")}));
+    s.fx.onDiskSpace = [] {
+      if (QThread::currentThread() != qApp->thread())
+        throw std::runtime_error("the disk space query broke");
+    };
+    s.fx.choice = 1;  // F5 drops the unwritten row, but the reload fails
+    s.form->Reflesh1->trigger();
+    s.fx.onDiskSpace = {};
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY2(s.fx.messages[0].startsWith(QStringLiteral(
+                 "Reading the drive stopped on an internal error: the disk space query broke.")),
+             qPrintable(s.fx.messages[0]));
+    QCOMPARE(captions(s.form->ListView1).size(), 4);
+    s.form->WriteButton->click();
+    QCOMPARE(s.index(), std::string("4\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n"));
   }
 
   void focusStartsInTheTrackList() {

@@ -2,6 +2,9 @@
 // exported and imported again onto an empty drive.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -148,6 +151,46 @@ TEST(CliImport, AnExportedPlayerImportsBackAsItWas) {
   EXPECT_EQ(s.playlistTitles(player), expected);
   EXPECT_EQ(s.playlistTitles(copy), expected);
   EXPECT_EQ(testsupport::readFile(copy / "H2.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
+}
+
+TEST(CliImport, EntriesThatCouldBlockAreLeftOutNamedAndLongOnesCut) {
+  Scratch s;
+  const fs::path player = s.tmp / "player";
+  fs::create_directories(player / "MUSIC");
+  const std::string one = s.song("One");
+  const fs::path fifo = s.pc / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string longLine = "/" + std::string(1 << 20, 'x') + ".mp3";
+  const fs::path list =
+      s.file("mix.m3u8", "/proc/kmsg\n" + fifo.string() + "\n" + longLine + "\n" + one + "\n");
+
+  const Result r = testsupport::runCli({"playlist", "import", player.string(), list.string()},
+                                       s.tmp.path(), std::chrono::seconds(120));
+  ASSERT_FALSE(r.timedOut) << "it hangs on a source that blocks";
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_NE(r.out.find("1 track, 1 written"), std::string::npos) << r.out;
+  for (const char* named : {"/proc/kmsg", "pipe.mp3"})
+    EXPECT_NE(r.err.find(named), std::string::npos) << named << " in: " << r.err.substr(0, 2000);
+  EXPECT_LT(r.err.size(), 4000U) << "the megabyte line is cut";
+  EXPECT_NE(r.err.find("xxx\xe2\x80\xa6"), std::string::npos) << "with an ellipsis";
+  EXPECT_TRUE(testsupport::driveLockFree(player));
+}
+
+TEST(CliImport, AListLongerThanAPlaylistSaysHowManyEntriesWereDropped) {
+  Scratch s;
+  const fs::path player = s.tmp / "player";
+  fs::create_directories(player / "MUSIC");
+  const std::string one = s.song("One");
+  std::string lines;
+  for (int i = 0; i < 1002; ++i) lines += one + "\n";
+  const Result r =
+      s.run({"playlist", "import", player.string(), s.file("long.m3u8", lines).string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("999 tracks, 1 written"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("trackdeck-cli playlist import: A playlist holds at most 999 entries: the "
+                       "last 3 of the list were left out"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -190,6 +193,30 @@ TEST(CliTracks, ReadOnlyDriveIsRefused) {
   EXPECT_NE(rm.err.find("read-only"), std::string::npos) << rm.err;
   EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
   EXPECT_TRUE(f.has("MUSIC/TRACK001.MP3"));
+}
+
+TEST(CliTracks, AListsEntriesThatCouldBlockOrNameNothingAreLeftOutAndNamed) {
+  Fixture f;
+  f.put("H2.PL", "0\n");
+  const std::string good = f.mp3("good.mp3", 50);
+  const fs::path fifo = f.tmp() / "pc" / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  const std::string longLine(1 << 20, 'x');
+  const std::string list = f.source(
+      "mix.m3u", "/proc/kmsg\n" + fifo.string() + "\n" + (f.tmp() / "pc" / "gone.mp3").string() +
+                     "\nhttp://radio.example/a.mp3\n" + good + "\n/" + longLine + "\n");
+
+  const Result r = testsupport::runCli({"add", f.root().string(), list}, f.tmp().path(),
+                                       std::chrono::seconds(120));
+  ASSERT_FALSE(r.timedOut) << "it hangs on a source that blocks";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n") << "the good file still goes";
+  for (const std::string named :
+       {"/proc/kmsg", "pipe.mp3: not a file", "gone.mp3: not on this computer",
+        "http://radio.example/a.mp3: a network address"})
+    EXPECT_NE(r.err.find(named), std::string::npos) << named << " in: " << r.err.substr(0, 4000);
+  EXPECT_LT(r.err.size(), 20000U) << "a long line is not echoed whole";
+  EXPECT_TRUE(testsupport::driveLockFree(f.root()));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "metadata/mpegaudio.h"
@@ -36,6 +38,16 @@ inline constexpr AudioFixture kAudioFixtures[] = {
 inline std::filesystem::path fixture(const char* name) {
   const char* source = std::getenv("TRACKDECK_SOURCE_DIR");
   return std::filesystem::path(source != nullptr ? source : ".") / "tests" / "fixtures" / name;
+}
+
+// The FLAC fixture with 64 bytes of its audio frames garbled, past the
+// picture: their checksums fail, the rest decodes.
+inline std::string damagedFlac() {
+  std::ifstream in(fixture("tone_flac_s44_cover.flac"), std::ios::binary);
+  std::string flac{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (std::size_t at = flac.size() * 6 / 10; at < flac.size() * 6 / 10 + 64; ++at)
+    flac[at] = static_cast<char>(flac[at] ^ 0x5A);
+  return flac;
 }
 
 // The names in a folder, hidden ones included: what a conversion left behind.

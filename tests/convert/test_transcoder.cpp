@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/audioprobe.h"
+#include "convert/mp3tags.h"
 #include "convert/transcoder.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -69,6 +70,7 @@ TEST(Transcoder, EveryFormatBecomesATaggedMp3) {
     const fs::path mp3 = out / (std::string(row.file) + ".mp3");
     const convert::ConvertResult result = convert::convertToMp3(fixture(row.file), mp3, {});
     ASSERT_TRUE(result.ok) << row.file << ": " << result.problem;
+    EXPECT_EQ(result.warning, "") << row.file << ": a sound file warns of nothing";
     convertfixtures::expectPlayableSecond(mp3, row.file);
     // VBR by default: the info frame carries the frame count players take the length from.
     EXPECT_EQ(vbrSignature(mp3), "Xing") << row.file;
@@ -223,4 +225,30 @@ TEST(Transcoder, KeptCoverIsASmallJpeg) {
   // The 400x320 source, scaled keeping its shape.
   EXPECT_EQ(jpegSize(covers[0].data), std::make_pair(300, 240));
   convertfixtures::expectPlayableSecond(mp3, "with cover");
+}
+
+TEST(Transcoder, AFlacDamagedInTheMiddleIsConvertedWithAWarning) {
+  const testsupport::TempDir dir;
+  testsupport::writeFile(dir / "damaged.flac", convertfixtures::damagedFlac());
+  const convert::ConvertResult result =
+      convert::convertToMp3(dir / "damaged.flac", dir / "damaged.mp3", {});
+  ASSERT_TRUE(result.ok) << result.problem;
+  EXPECT_NE(result.warning.find("damaged audio data was skipped"), std::string::npos)
+      << result.warning;
+  EXPECT_TRUE(fs::exists(dir / "damaged.mp3")) << "the track is still written";
+}
+
+TEST(Transcoder, ASourceNamedMp3ThatHoldsAnotherFormatKeepsItsTags) {
+  const testsupport::TempDir dir;
+  const convertfixtures::AudioFixture& m4a = kAudioFixtures[3];
+  fs::copy_file(fixture(m4a.file), dir / "mislabelled.mp3");
+  EXPECT_EQ(convert::readSourceTags(dir / "mislabelled.mp3").title, m4a.title);
+  const convert::ConvertResult result =
+      convert::convertToMp3(dir / "mislabelled.mp3", dir / "out.mp3", {});
+  ASSERT_TRUE(result.ok) << result.problem;
+  metadata::TID3v2 v2;
+  ASSERT_TRUE(v2.ReadFromFile(dir / "out.mp3"));
+  EXPECT_EQ(v2.Spellings().title, m4a.title);
+  EXPECT_EQ(v2.Spellings().artist, m4a.artist);
+  EXPECT_EQ(v2.Track(), m4a.track);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/mp3estimate.h"
+#include "device/labelfile.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
@@ -187,6 +188,69 @@ TEST(ConvertAdd, ADriveTheWriteRefusesIsToldBeforeAnyConverting) {
   EXPECT_EQ(report.stopReason, ops::kNoLayout);
   EXPECT_EQ(reports, 0);
   EXPECT_TRUE(fs::is_empty(d.root()));
+}
+
+// Every audio fixture added and written with the default settings, so the
+// pending rows' estimates and the tracks written can be compared.
+struct WrittenFixtures {
+  Player p;
+  ops::Workspace ws = p.load();
+  std::vector<std::int64_t> estimates;  // per fixture, as the pending row showed it
+  ops::TrackWriteReport report;
+
+  WrittenFixtures() {
+    std::vector<std::string> sources;
+    for (const convertfixtures::AudioFixture& f : convertfixtures::kAudioFixtures)
+      sources.push_back(p.pc(f.file));
+    const ops::AddReport added = ops::addFiles(ws, sources, platform::DriveTable{});
+    EXPECT_EQ(added.added, static_cast<int>(sources.size())) << added.message();
+    for (std::size_t i = 1; i < ws.tracks.size(); ++i)
+      estimates.push_back(std::stoll(ws.tracks[i].sub[device::kFileSize]));
+    report = ops::writeTracks(ws, {});
+    EXPECT_EQ(report.written, static_cast<int>(sources.size())) << report.message();
+  }
+  [[nodiscard]] fs::path music(std::size_t fixture) const {
+    return p.d.root() / "MUSIC" / ws.tracks[fixture + 1].caption;
+  }
+};
+
+TEST(ConvertAdd, AConvertedTracksLabelCarriesTheFiguresOfTheMp3Written) {
+  const WrittenFixtures w;
+  for (std::size_t i = 0; i < std::size(convertfixtures::kAudioFixtures); ++i) {
+    const char* file = convertfixtures::kAudioFixtures[i].file;
+    // The row shows the MP3 on the drive; its label must say the same.
+    const device::SubItems& written = w.ws.tracks[i + 1].sub;
+    const device::LabelRecord label =
+        device::decodeLabelRecord(w.p.d.get("INFO/" + w.ws.tracks[i + 1].caption));
+    const auto size = static_cast<std::uint32_t>(fs::file_size(w.music(i)));
+    EXPECT_EQ(written[device::kFileSize], std::to_string(size)) << file;
+    EXPECT_EQ(label.bitRate, std::stoul(written[device::kBitRate]) * 1000U) << file;
+    EXPECT_EQ(label.duration, std::stoul(written[device::kDuration])) << file;
+    EXPECT_EQ(label.sampleRate, 44100U) << file;
+    EXPECT_EQ(label.bytesPerSecond, (size / label.duration) & 0xFFFF) << file;
+  }
+}
+
+TEST(ConvertAdd, ThePendingRowsEstimateIsNearTheMp3Written) {
+  const WrittenFixtures w;
+  for (std::size_t i = 0; i < std::size(convertfixtures::kAudioFixtures); ++i) {
+    const auto written = static_cast<double>(fs::file_size(w.music(i)));
+    EXPECT_NEAR(static_cast<double>(w.estimates[i]), written, 0.25 * written)
+        << convertfixtures::kAudioFixtures[i].file;
+  }
+}
+
+TEST(ConvertAdd, AFileConvertedWithDamageSkippedIsWrittenWithAWarningNamingIt) {
+  Player p;
+  ops::Workspace ws = p.load();
+  const fs::path damaged = p.d.outside() / "damaged.flac";
+  testsupport::writeFile(damaged, convertfixtures::damagedFlac());
+  ASSERT_EQ(ops::addFiles(ws, {damaged.string()}, platform::DriveTable{}).added, 1);
+  const ops::TrackWriteReport report = ops::writeTracks(ws, {});
+  EXPECT_EQ(report.written, 1) << report.message();
+  ASSERT_EQ(report.warnings.size(), 1U);
+  EXPECT_EQ(report.warnings[0].rfind(damaged.string() + ": damaged audio data was skipped", 0), 0U)
+      << report.warnings[0];
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/drivetable.h"
+#include "tests/convert/audiofixtures.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
+#include "tests/support/clirun.h"
 
 namespace {
 
@@ -152,6 +154,27 @@ TEST(ImportPlaylist, AWriteCutShortMakesNoPlaylistAndTheNextImportFinishesIt) {
   EXPECT_EQ(rest.written + cut.written, 2);
   EXPECT_EQ(rest.reused, cut.written);
   EXPECT_EQ(p.d.get("PLAYLIST/LIST001.PL"), "2\nTRACK002.MP3\nTRACK003.MP3\n");
+}
+
+// Minutes of converting, or a source that reads slowly, must not keep other writers out.
+TEST(ImportPlaylist, SourcesAreConvertedBeforeTheDriveIsLocked) {
+  const Player p;
+  const fs::path wav = p.pc / "tone.wav";
+  fs::copy_file(convertfixtures::fixture("tone_pcm_s44.wav"), wav);
+  ops::Workspace ws = p.load();
+  int steps = 0;
+  bool lockFree = true;
+  const ops::ImportReport report =
+      ops::importPlaylist(ws, p.list("tone.m3u8", {wav.string()}), {}, platform::DriveTable{}, {},
+                          {}, [&](const ops::ConvertStep&) {
+                            ++steps;
+                            lockFree = lockFree && testsupport::driveLockFree(p.d.root());
+                            return true;
+                          });
+  EXPECT_TRUE(report.created) << report.message();
+  EXPECT_EQ(report.written, 1);
+  EXPECT_GT(steps, 0);
+  EXPECT_TRUE(lockFree);
 }
 
 }  // namespace

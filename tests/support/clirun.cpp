@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,7 +17,8 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) {
+CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
+                 std::chrono::seconds limit) {
   const char* cli = std::getenv("TRACKDECK_CLI");
   if (cli == nullptr) {
     ADD_FAILURE() << "TRACKDECK_CLI is not set";
@@ -59,11 +62,27 @@ CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) 
   }
   CliResult result;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (limit.count() > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      result.timedOut = true;
+      break;
+    }
+    ::usleep(10000);
+  }
+  if (limit.count() == 0 || result.timedOut) ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
+}
+
+bool driveLockFree(const fs::path& root) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) ::close(fd);
+  return free;
 }
 
 }  // namespace testsupport

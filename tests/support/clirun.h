@@ -1,6 +1,7 @@
 // Runs the built trackdeck-cli (path in TRACKDECK_CLI) without a shell, as a user would.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,10 +12,16 @@ struct CliResult {
   int status = -1;  // exit status; -1 when it did not exit normally
   std::string out;
   std::string err;
+  bool timedOut = false;  // killed for running past its time limit
 };
 
 // stdout and stderr go to files in scratch; the user's configuration is
 // scratch/config (XDG_CONFIG_HOME) and the runtime folder scratch/runtime.
-CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+// A run longer than limit (when not zero) is killed and said to have timed out.
+CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 std::chrono::seconds limit = {});
+
+// True when no process holds the lock of the drive's root folder.
+[[nodiscard]] bool driveLockFree(const std::filesystem::path& root);
 
 }  // namespace testsupport

@@ -1,4 +1,5 @@
 // Pending rows from dropped files and the M3U lists among them.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/pending.h"
+#include "tracks/sourcefile.h"
 
 namespace {
 
@@ -60,6 +62,38 @@ TEST(AddPendingTrack, AddsRegularFilesOnly) {
   for (std::size_t i = 2; i < rows.size(); ++i) {
     EXPECT_TRUE(rows[i].pending()) << "row " << i;
   }
+}
+
+// Files whose read may never end: nothing opens them, and the kernel's are named.
+TEST(AddPendingTrack, FilesThatCouldBlockAreNeverRead) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0644), 0);
+  const struct {
+    std::string path;
+    const char* whyNot;
+  } cases[] = {
+      {(dir / "pipe.mp3").string(), ""},  // passed over like a folder: its open would wait
+      {"/dev/null", ""},
+      {"/proc/kmsg", "a file of the system (/proc), not music"},
+      {"/proc/self/status", "a file of the system (/proc), not music"},
+      {"/sys/kernel/uevent_seqnum", "a file of the system (/sys), not music"},
+  };
+  for (const auto& c : cases) {
+    if (!fs::exists(c.path)) continue;
+    std::string whyNot = "stale";
+    EXPECT_FALSE(tracks::readPendingTrack(c.path, &whyNot, {})) << c.path;
+    EXPECT_EQ(whyNot, c.whyNot) << c.path;
+  }
+}
+
+// The bound a source on a network mount must answer within: a read that
+// hangs (here a fifo's open, which waits for a writer) is given up on in time.
+TEST(AddPendingTrack, ASourceThatDoesNotAnswerIsGivenUpOnInTime) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "stalled.mp3").c_str(), 0644), 0);
+  testsupport::writeFile(dir / "a.mp3", kAudio);
+  EXPECT_FALSE(tracks::answersWithin(dir / "stalled.mp3", std::chrono::milliseconds(200)));
+  EXPECT_TRUE(tracks::answersWithin(dir / "a.mp3", std::chrono::seconds(10)));
 }
 
 // Bytes of a fixed generator with no 0xFF, so no frame sync can appear.

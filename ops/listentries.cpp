@@ -1,0 +1,16 @@
+// The lines of given M3U lists that name nothing to add.
+#include "ops/listentries.h"
+
+#include "tracks/pending.h"
+
+namespace ops {
+
+std::vector<Refusal> listEntriesLeftOut(const std::vector<std::string>& names,
+                                        const platform::DriveTable& table) {
+  std::vector<Refusal> out;
+  for (tracks::ListLineLeftOut& line : tracks::listLinesLeftOut(names, table))
+    out.push_back({std::move(line.text), std::move(line.reason)});
+  return out;
+}
+
+}  // namespace ops

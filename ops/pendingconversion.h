@@ -1,0 +1,39 @@
+// The rows of a track list that need converting, converted before the drive is locked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ops/conversion.h"
+#include "ops/trackops.h"
+#include "tracks/trackwriter.h"
+
+namespace ops {
+
+// The MP3s of the rows to be converted, and the folder that holds them until
+// the write is done.
+struct PendingConversion {
+  ConvertedFolder folder;
+  tracks::ConvertedSources sources;
+  std::vector<tracks::WriteFailure> failures;
+  // Files converted with a fault (damaged parts skipped): "path: what".
+  std::vector<std::string> warnings;
+  bool cancelled = false;
+};
+
+// Converts the pending rows marked for it (each source once), all cores at
+// once, without the drive's lock: it takes minutes, and a source that reads
+// slowly must never keep the drive from other writers.
+[[nodiscard]] PendingConversion convertPending(const tracks::Rows& rows,
+                                               const convert::ConvertOptions& options,
+                                               const ConvertProgress& converting);
+
+// writeTracks with its conversion done already: the caller converted before
+// taking the lock it now holds (in ws.held) or that this takes.
+[[nodiscard]] TrackWriteReport writeConvertedTracks(Workspace& ws,
+                                                    const tracks::WriteOptions& options,
+                                                    const PendingConversion& converted,
+                                                    const tracks::WriteProgress& progress = {},
+                                                    bool init = false);
+
+}  // namespace ops
