@@ -9,9 +9,7 @@
 
 #include "ops/playlistops.h"
 #include "ops/writesession.h"
-#include "platform/diskspace.h"
 #include "playlists/playlistview.h"
-#include "tracks/capacity.h"
 #include "tracks/hostplaylist.h"
 #include "tracks/pending.h"
 
@@ -77,16 +75,6 @@ std::string rootListChanged(const Workspace& ws) {
   return root.names == ws.base.rootList ? std::string() : kChanged;
 }
 
-// Refused up front rather than met halfway; a drive that does not tell its size refuses nothing.
-std::string noRoom(const Workspace& ws) {
-  const tracks::Capacity capacity =
-      tracks::computeCapacity(platform::queryDiskSpace(ws.drive.root()), ws.tracks);
-  if (capacity.size <= 0 || capacity.fits()) return {};
-  return "the drive is full: the tracks need " +
-         std::to_string(capacity.total - (capacity.size - capacity.free)) + " bytes, " +
-         std::to_string(capacity.free) + " are free";
-}
-
 using StoredNames = std::map<std::string, std::string>;  // host path -> TRACKnnn.MP3
 
 // The stored name each added file ended as. The rows added were the only
@@ -136,6 +124,8 @@ bool writeComplete(Workspace& ws, const tracks::WriteReport& write, ImportReport
   report.cancelled = write.cancelled;
   if (!write.stopReason.empty())
     report.error = "the write stopped: " + write.stopReason;
+  else if (write.nothingFits)
+    report.error = "the drive is full: none of the list's new tracks fits";
   else if (write.noFreeNumber)
     report.error = "no track number is free: TRACK001 to TRACK999 all exist";
   else if (write.cancelled)
@@ -230,11 +220,6 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   }
   if (added.added + added.alreadyThere == 0) {
     report.error = "none of the list's files is a track";
-    return report;
-  }
-  if (std::string full = noRoom(ws); !full.empty()) {
-    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
-    report.error = std::move(full);
     return report;
   }
   if (added.added > 0 &&

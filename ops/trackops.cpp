@@ -259,7 +259,8 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
 
 tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
                                 const tracks::WriteProgress& progress, bool init,
-                                const ConvertProgress& converting) {
+                                const ConvertProgress& converting,
+                                const tracks::BatchWritten& batchWritten) {
   tracks::WriteReport report;
   std::string why;
   const bool toConvertAny =
@@ -288,7 +289,8 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
     if (ws.tracks[i].pending() && ws.tracks[i].convert) toConvert.push_back(i);
   }
   report = tracks::writePendingTracks(
-      ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
+      ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources,
+      batchWritten);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());
   // A converted track shows what the MP3 on the drive is, not the estimate.
