@@ -544,7 +544,9 @@ tracks::Capacity TMainForm::MeasureCapacity(
 
 void TMainForm::ShowCapacity(const tracks::Capacity& capacity) {
   FCapacity = capacity;
-  WriteButton->setEnabled(FCapacity.fits());
+  // Whether the tracks fit is the write's to judge, in the drive's blocks: the
+  // gauge only shows it. A drive that cannot be queried is not there to write.
+  WriteButton->setEnabled(FCapacity.size >= 0);
   // FUSE and network file systems may report no blocks at all.
   CGauge1->SetCaption(FCapacity.sizeUnknown() ? QStringLiteral("size unknown") : QString());
   if (FCapacity.size <= 0) {

@@ -220,7 +220,6 @@ bool TMainForm::ConfirmInit() {
 void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
-  const tracks::Rows before = Rows1;
   const platform::DriveTable table = FEnv.driveTable();
   const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked(), ConvertSettings()};
   const auto diskSpace = FEnv.diskSpace;
@@ -238,23 +237,16 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   QString problem = QString::fromStdString(report.message());
   QString details;
   if (report.added > 0 && DirectWrite1->isChecked()) {
-    // Decided in bytes: the gauge's figures are only a picture of them. A
-    // drive that does not tell its size refuses nothing.
-    if (FCapacity.size > 0 && !FCapacity.fits()) {
-      Rows1 = before;
-      problem +=
-          QStringLiteral("The drive has no room for the files dropped; nothing was written.");
-    } else {
-      // One message for the drop: what was refused and what the write met.
-      auto [summary, written] =
-          Work.loaded() ? WriteAll()
-                        : std::pair(QStringLiteral("No drive is read: choose the player's drive "
-                                                   "first."),
-                                    QString());
-      if (!summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
-      problem += summary;
-      details = written;
-    }
+    // Room is the write's to judge: a file that does not fit stays pending, and the message says
+    // so.
+    auto [summary, written] =
+        Work.loaded() ? WriteAll()
+                      : std::pair(QStringLiteral("No drive is read: choose the player's drive "
+                                                 "first."),
+                                  QString());
+    if (!summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
+    problem += summary;
+    details = written;
     UpdateCapacityGauge();
   }
   ShowLists();

@@ -19,11 +19,9 @@
 #include "ops/trackops.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
-#include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
-#include "tracks/capacity.h"
 #include "tracks/trackwriter.h"
 
 namespace fs = std::filesystem;
@@ -108,34 +106,20 @@ std::string missingFile(const std::vector<std::string>& files) {
   return {};
 }
 
-int checkCapacity(const platform::Drive& drive, const tracks::Rows& rows) {
-  const tracks::Capacity capacity =
-      tracks::computeCapacity(platform::queryDiskSpace(drive.root()), rows);
-  if (capacity.size < 0) return fail("add", "cannot query the size of the drive");
-  if (capacity.fits()) return 0;
-  const std::int64_t needed = capacity.total - (capacity.size - capacity.free);
-  return fail("add", "the drive is full: the files need " + std::to_string(needed) + " bytes, " +
-                         std::to_string(capacity.free) + " are free");
-}
-
 int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool init) {
-  std::vector<std::pair<std::size_t, std::string>> sources;
-  for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
-    if (ws.tracks[i].pending()) sources.emplace_back(i, ws.tracks[i].caption);
-  }
+  // Told as each batch is named by the index: a run killed later leaves this record.
+  const tracks::BatchWritten told = [](const std::vector<tracks::WrittenTrack>& batch) {
+    for (const tracks::WrittenTrack& track : batch)
+      std::printf("%s <- %s\n", track.name.c_str(), track.source.c_str());
+    std::fflush(stdout);
+  };
   ops::TrackWriteReport report;
   {
     cli::ProgressLine progress;
-    report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting());
+    report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting(), told);
   }
   for (const std::string& warning : report.warnings)
     std::fprintf(stderr, "trackdeck-cli add: warning: %s\n", warning.c_str());
-  for (const auto& [index, source] : sources) {
-    if (index < ws.tracks.size() && !ws.tracks[index].pending() &&
-        ws.tracks[index].caption != source) {
-      std::printf("%s <- %s\n", ws.tracks[index].caption.c_str(), source.c_str());
-    }
-  }
   const std::string message = report.message();
   if (report.cancelled)
     std::fputs("trackdeck-cli add: interrupted; the rest was not written\n", stderr);
@@ -189,7 +173,6 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
     return fail("add", added.refused.empty() ? "the lists name no file that exists"
                                              : "no file was left to write");
   }
-  if (const int status = checkCapacity(*drive, ws->tracks); status != 0) return status;
   const int status = writeAndReport(*ws, options, parsed.init);
   return added.refused.empty() ? status : 1;
 }

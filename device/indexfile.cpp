@@ -10,6 +10,7 @@
 
 #include "platform/drive.h"
 #include "platform/fileops.h"
+#include "platform/medium.h"
 
 namespace device {
 
@@ -179,12 +180,25 @@ std::string FindFreeFileName(const platform::Drive& drive, std::string_view fold
 
 bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,
                     std::string_view bytes, std::string* why) {
+  platform::PosixMedium medium;
+  return writeIndexFile(medium, drive, devicePath, bytes, why);
+}
+
+bool writeIndexFile(platform::Medium& medium, const platform::Drive& drive,
+                    std::string_view devicePath, std::string_view bytes, std::string* why) {
   const auto path = drive.resolve(devicePath);
   if (!path) {
     if (why != nullptr) *why = "its folder is no plain folder on the drive";
     return false;
   }
-  return platform::writeFileAtomic(*path, bytes, why);
+  const std::filesystem::path folder = path->parent_path();
+  const auto temp = medium.writeTemporary(folder, path->filename().string(), bytes, why);
+  if (!temp) return false;
+  if (!medium.flushFile(*temp, why) || !medium.renameOver(*temp, *path, why)) {
+    (void)medium.remove(*temp);  // the old file stands as it was
+    return false;
+  }
+  return medium.flushFolder(folder, why);
 }
 
 std::vector<std::string> readIndexFile(const platform::Drive& drive, std::string_view devicePath,

@@ -8,7 +8,8 @@
 
 namespace platform {
 class Drive;
-}
+class Medium;
+}  // namespace platform
 
 namespace device {
 
@@ -79,6 +80,10 @@ class FreeFileNames {
 // file as it was, on failure.
 [[nodiscard]] bool writeIndexFile(const platform::Drive& drive, std::string_view devicePath,
                                   std::string_view bytes, std::string* why = nullptr);
+// The same through a medium: the new file flushed before its rename, the folder after.
+[[nodiscard]] bool writeIndexFile(platform::Medium& medium, const platform::Drive& drive,
+                                  std::string_view devicePath, std::string_view bytes,
+                                  std::string* why = nullptr);
 // Reads and decodes an index file; nullopt-like empty result when it does not open
 // (opened reports whether it did).
 [[nodiscard]] std::vector<std::string> readIndexFile(const platform::Drive& drive,

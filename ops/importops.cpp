@@ -12,9 +12,7 @@
 #include "ops/playlistops.h"
 #include "ops/reporttext.h"
 #include "ops/writesession.h"
-#include "platform/diskspace.h"
 #include "playlists/playlistview.h"
-#include "tracks/capacity.h"
 #include "tracks/hostplaylist.h"
 #include "tracks/pending.h"
 
@@ -78,16 +76,6 @@ std::string rootListChanged(const Workspace& ws) {
   const IndexRead root = readIndex(ws.drive, device::kRootListPath, device::IndexKind::RootList);
   if (root.exists && !root.readable) return unreadableIndexMessage("ROOT.PL", root);
   return root.names == ws.base.rootList ? std::string() : kChanged;
-}
-
-// Refused up front rather than met halfway; a drive that does not tell its size refuses nothing.
-std::string noRoom(const Workspace& ws) {
-  const tracks::Capacity capacity =
-      tracks::computeCapacity(platform::queryDiskSpace(ws.drive.root()), ws.tracks);
-  if (capacity.size <= 0 || capacity.fits()) return {};
-  return "the drive is full: the tracks need " +
-         std::to_string(capacity.total - (capacity.size - capacity.free)) + " bytes, " +
-         std::to_string(capacity.free) + " are free";
 }
 
 // Rows the import added and did not write leave the list with it, so an
@@ -154,6 +142,8 @@ bool writeComplete(Workspace& ws, const tracks::WriteReport& write, ImportReport
   report.cancelled = write.cancelled;
   if (!write.stopReason.empty())
     report.error = "the write stopped: " + write.stopReason;
+  else if (write.nothingFits)
+    report.error = "the drive is full: none of the list's new tracks fits";
   else if (write.noFreeNumber)
     report.error = "no track number is free: TRACK001 to TRACK999 all exist";
   else if (write.cancelled)
@@ -272,10 +262,6 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   const HeldLock held(ws, std::move(lock));
   report.error = rootListChanged(ws);
   if (!report.error.empty()) return report;
-  if (std::string full = noRoom(ws); !full.empty()) {
-    report.error = std::move(full);
-    return report;
-  }
   if (added.added > 0 &&
       !writeComplete(ws, writeConvertedTracks(ws, options.label, converted, progress, options.init),
                      report))

@@ -34,6 +34,7 @@ struct PendingConversion {
                                                     const tracks::WriteOptions& options,
                                                     const PendingConversion& converted,
                                                     const tracks::WriteProgress& progress = {},
-                                                    bool init = false);
+                                                    bool init = false,
+                                                    const tracks::BatchWritten& batchWritten = {});
 
 }  // namespace ops

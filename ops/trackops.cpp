@@ -242,7 +242,8 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
 
 TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
                              const tracks::WriteProgress& progress, bool init,
-                             const ConvertProgress& converting) {
+                             const ConvertProgress& converting,
+                             const tracks::BatchWritten& batchWritten) {
   TrackWriteReport report;
   std::string why;
   const bool toConvertAny =
@@ -260,12 +261,13 @@ TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
     report.cancelled = true;
     return report;
   }
-  return writeConvertedTracks(ws, options, converted, progress, init);
+  return writeConvertedTracks(ws, options, converted, progress, init, batchWritten);
 }
 
 TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions& options,
                                       const PendingConversion& converted,
-                                      const tracks::WriteProgress& progress, bool init) {
+                                      const tracks::WriteProgress& progress, bool init,
+                                      const tracks::BatchWritten& batchWritten) {
   TrackWriteReport report;
   report.warnings = converted.warnings;
   std::string why;
@@ -284,7 +286,8 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
       takeWrittenFigures(row, mp3->second, ws.tags);
   }
   static_cast<tracks::WriteReport&>(report) = tracks::writePendingTracks(
-      ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
+      ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources,
+      batchWritten);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());
   // A converted track shows what the MP3 on the drive is, not the estimate.

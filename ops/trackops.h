@@ -84,9 +84,13 @@ struct TrackWriteReport : tracks::WriteReport {
 // temporary folder and before the lock is taken (that takes minutes); a file
 // that fails is a write failure, the others still go. A cancel during the
 // conversion writes nothing and leaves no temporary file.
+// Room is the write's to judge, in the drive's blocks: a row that would not
+// fit is refused with the reason; a drive that does not tell its size refuses
+// nothing. batchWritten hears of each batch once the index names it.
 TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
                              const tracks::WriteProgress& progress = {}, bool init = false,
-                             const ConvertProgress& converting = {});
+                             const ConvertProgress& converting = {},
+                             const tracks::BatchWritten& batchWritten = {});
 
 struct KillReport {
   int removed = 0;                // rows that left the list

@@ -278,6 +278,12 @@ bool isTemporaryName(std::string_view name) {
   return name.substr(name.size() - kSuffix - kMark.size(), kMark.size()) == kMark;
 }
 
+bool flushFile(const fs::path& path) {
+  // Read-only is enough: fsync flushes what any descriptor of the file wrote.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
 bool syncFolder(const fs::path& folder) {
   UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return false;

@@ -40,9 +40,10 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
                             const CopyProgress& progress = {}, std::string* why = nullptr,
                             bool flush = true);
 
-// Copies src into a new hidden temporary file of the folder (".NAME.tmp-XXXXXX"),
-// not flushed; its path, or nullopt with no file left. The caller flushes the
-// batch and renames it into place.
+// Copies src into a new hidden temporary file of the folder (".NAME.tmp-XXXXXX",
+// NAME a fixed ASCII stem or the target's name: a FAT drive refuses many a
+// host file's name, and a long one leaves no room for the rest), not flushed; its path, or nullopt
+// with no file left. The caller flushes the batch and renames it into place.
 [[nodiscard]] std::optional<fs::path> copyToTemporary(const fs::path& src, const fs::path& folder,
                                                       std::string_view name,
                                                       const CopyProgress& progress = {},
@@ -84,6 +85,9 @@ using CopyProgress = std::function<bool(std::int64_t copied)>;
 // True for the name of a temporary file this tool leaves when it is killed
 // mid-write (".NAME.tmp-XXXXXX").
 [[nodiscard]] bool isTemporaryName(std::string_view name);
+
+// Flushes a file's data (and size) to the medium.
+bool flushFile(const fs::path& path);
 
 // Flushes the folder's entries: a file created or renamed in it keeps its name
 // after a power loss only then (its data needs its own flush).

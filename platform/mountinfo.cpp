@@ -5,6 +5,8 @@
 #include <array>
 #include <sstream>
 
+#include "platform/fileops.h"
+
 namespace platform {
 
 namespace {
@@ -123,6 +125,32 @@ std::string volumeLabel(const fs::path& source, const fs::path& byLabel) {
     if (resolved(it->path()) == device) return unescapeUdevName(it->path().filename().string());
   }
   return {};
+}
+
+std::string mountTypeOf(std::string_view mountinfo, const fs::path& path) {
+  const fs::path real = resolved(path);
+  if (real.empty()) return {};
+  std::string type;
+  std::size_t depth = 0;
+  // The last of equal mount points is the one on top.
+  for (const MountEntry& mount : parseMountinfo(mountinfo)) {
+    const auto parts =
+        static_cast<std::size_t>(std::distance(mount.point.begin(), mount.point.end()));
+    if (isUnder(mount.point, real) && parts >= depth) {
+      depth = parts;
+      type = mount.type;
+    }
+  }
+  return type;
+}
+
+bool isFuseType(std::string_view type) {
+  return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
+}
+
+bool onFuseMount(const fs::path& path) {
+  const auto table = readFileHead("/proc/self/mountinfo", std::size_t{16} << 20);
+  return table && isFuseType(mountTypeOf(*table, path));
 }
 
 }  // namespace platform

@@ -25,6 +25,17 @@ struct MountEntry {
     std::string_view mountinfo,
     const std::function<bool(const std::filesystem::path&)>& holdsPlayer);
 
+// The type of the mount holding path (the longest mount point above it, after links) in
+// a mountinfo text; empty when none holds it.
+[[nodiscard]] std::string mountTypeOf(std::string_view mountinfo,
+                                      const std::filesystem::path& path);
+
+// True for the types of FUSE mounts ("fuse.*", "fuseblk"): syncfs does not reach their daemon.
+[[nodiscard]] bool isFuseType(std::string_view type);
+
+// The same from the live mount table (/proc/self/mountinfo).
+[[nodiscard]] bool onFuseMount(const std::filesystem::path& path);
+
 // A name as udev escapes it in /dev/disk/by-label ("MY\x20PLAYER"), decoded.
 [[nodiscard]] std::string unescapeUdevName(std::string_view name);
 

@@ -12,7 +12,7 @@ packages=(
   libmp3lame-dev libtag1-dev ffmpeg
 )
 if [ "${1:-}" = "--ci" ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools dbus-daemon python3-dbus python3-gi)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools dbus-daemon python3-dbus python3-gi python3-pyfuse3)
   packages+=(desktop-file-utils appstream groff-base)
   packages+=(ccache)
 fi

@@ -1,15 +1,24 @@
 // Copies the sources of a track write to hidden temporary names on a thread of its own.
 #include "tracks/trackcopier.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/fileops.h"
+#include "platform/medium.h"
 
 namespace tracks {
 
-TrackCopier::TrackCopier(std::vector<std::filesystem::path> sources, std::filesystem::path folder,
-                         std::int64_t aheadBytes)
-    : sources_(std::move(sources)),
+namespace {
+
+constexpr std::string_view kStem = "track";
+
+}  // namespace
+
+TrackCopier::TrackCopier(platform::Medium& medium, std::vector<std::filesystem::path> sources,
+                         std::filesystem::path folder, std::int64_t aheadBytes)
+    : medium_(medium),
+      sources_(std::move(sources)),
       folder_(std::move(folder)),
       aheadBytes_(aheadBytes),
       thread_([this] { run(); }) {}
@@ -22,7 +31,7 @@ TrackCopier::~TrackCopier() {
   changed_.notify_all();
   thread_.join();
   for (const Copied& copied : ready_) {
-    if (copied.temp) (void)platform::removeFile(*copied.temp);
+    if (copied.temp) (void)medium_.remove(*copied.temp);
   }
 }
 
@@ -90,8 +99,7 @@ TrackCopier::Copied TrackCopier::copyOne(const std::filesystem::path& source) {
     return !stop_;
   };
   std::string why;
-  copied.temp =
-      platform::copyToTemporary(source, folder_, source.filename().string(), stillWanted, &why);
+  copied.temp = medium_.copyToTemporary(source, folder_, kStem, stillWanted, &why);
   if (!copied.temp) copied.failure = "the copy failed" + (why.empty() ? "" : " (" + why + ")");
   return copied;
 }

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+namespace platform {
+class Medium;
+}
+
 namespace tracks {
 
 // While the writer draws labels and waits for a batch to reach the medium,
@@ -25,9 +29,11 @@ class TrackCopier {
     std::int64_t size = 0;                      // bytes of the source
   };
 
-  // Copies into folder, running at most aheadBytes past what the writer has flushed.
-  TrackCopier(std::vector<std::filesystem::path> sources, std::filesystem::path folder,
-              std::int64_t aheadBytes);
+  // Copies into folder of the medium, running at most aheadBytes past what the
+  // writer has flushed. The temporary names come from a fixed stem, never
+  // from the source's name (which the drive may refuse, or find too long).
+  TrackCopier(platform::Medium& medium, std::vector<std::filesystem::path> sources,
+              std::filesystem::path folder, std::int64_t aheadBytes);
   // Stops the copying and removes every copy the writer has not taken.
   ~TrackCopier();
   TrackCopier(const TrackCopier&) = delete;
@@ -46,6 +52,7 @@ class TrackCopier {
   void run();
   Copied copyOne(const std::filesystem::path& source);
 
+  platform::Medium& medium_;
   const std::vector<std::filesystem::path> sources_;
   const std::filesystem::path folder_;
   const std::int64_t aheadBytes_;

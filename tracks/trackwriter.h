@@ -14,7 +14,8 @@
 
 namespace platform {
 class Drive;
-}
+class Medium;
+}  // namespace platform
 
 namespace tracks {
 
@@ -26,6 +27,7 @@ struct WriteOptions {
   std::string format = "%1 - %4";  // label format, CP932
   device::LabelFont font;
   convert::ConvertOptions convert = {};  // how rows of other formats become MP3s
+  platform::Medium* medium = nullptr;    // the drive's calls; none: the drive's file system
 };
 
 // The MP3s made of rows to be converted, by the row's caption (its source's host path).
@@ -42,7 +44,8 @@ struct WriteReport {
   bool noFreeNumber = false;  // TRACK001 to TRACK999 all taken; the rest stay pending
   bool cancelled = false;
   bool indexWritten = false;
-  std::string stopReason;  // the guard stopped the write
+  bool nothingFits = false;  // every pending row was refused for room; the drive is untouched
+  std::string stopReason;    // the guard stopped the write
 
   // One plain UTF-8 text for the user: the files not written and why, a full
   // numbering, an index that could not be written. Empty when all went well
@@ -56,6 +59,14 @@ struct WriteReport {
 // rest stay pending.
 using WriteProgress =
     std::function<bool(int done, int count, std::int64_t bytesFlushed, std::int64_t bytesTotal)>;
+
+struct WrittenTrack {
+  std::string name;    // TRACKnnn.MP3
+  std::string source;  // the row's caption before (host path, UTF-8)
+};
+// Called each time the index is written with the tracks it names for the
+// first time: what a kill from then on no longer loses.
+using BatchWritten = std::function<void(const std::vector<WrittenTrack>&)>;
 
 // Checked before each track and each index commit: a non-empty reason stops
 // the write at once (the drive was pulled, say); it is reported as stopReason.
@@ -72,9 +83,16 @@ using WriteGuard = std::function<std::string()>;
 // are untouched. A row to be converted is copied from its MP3 in converted;
 // one without stays pending, untouched and unreported (its conversion failed:
 // the caller says why).
+//
+// Room is counted in the drive's blocks (each track and label rounded up, the
+// index rewrite included), and a reserve is kept so that a later delete or
+// repair can always write its index: a row that would not fit is refused
+// before it is copied. A drive that does not tell its size refuses nothing
+// (a full one then fails the copy cleanly). A failed flush, or a drive
+// pulled meanwhile, stops the write before anything names the batch.
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
                                const WriteOptions& options, const WriteProgress& progress = {},
-                               const WriteGuard& guard = {},
-                               const ConvertedSources& converted = {});
+                               const WriteGuard& guard = {}, const ConvertedSources& converted = {},
+                               const BatchWritten& batchWritten = {});
 
 }  // namespace tracks

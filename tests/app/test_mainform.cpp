@@ -202,10 +202,11 @@ void TestMainForm::gauge_data() {
       << qint64(0) << QStringLiteral("40%") << QColor(Qt::black) << true << qint64(40'000'000);
   QTest::newRow("50 MB pending") << qint64(50'000'000) << QStringLiteral("90%") << QColor(Qt::black)
                                  << true << qint64(90'000'000);
+  // Full shows in red; whether the tracks fit is the write's to judge.
   QTest::newRow("fills exactly") << qint64(60'000'000) << QStringLiteral("100%") << QColor(Qt::red)
-                                 << false << qint64(100'000'000);
+                                 << true << qint64(100'000'000);
   QTest::newRow("overflows") << qint64(70'000'000) << QStringLiteral("100%") << QColor(Qt::red)
-                             << false << qint64(100'000'000);
+                             << true << qint64(100'000'000);
 }
 
 void TestMainForm::gauge() {

@@ -132,41 +132,30 @@ class TestWindowTracks : public QObject {
     s.form->DirectWrite1->trigger();
     QVERIFY(dropFiles(s.form->GroupBox1, {s.a}));
     QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
-    // A drive the next track would fill: the row comes and goes, nothing is written.
-    s.fx.realSpace = false;
-    s.fx.space = {1'000'000, 10};
-    QVERIFY(dropFiles(s.form->GroupBox1, {s.b}));
-    QCOMPARE(captions(s.form->ListView1), QStringList{QStringLiteral("TRACK001.MP3")});
-    QVERIFY(!fs::exists(s.fx.player() / "MUSIC" / "TRACK002.MP3"));
   }
 
-  // Whether a drop fits is decided in bytes: a drive it would fill exactly is
-  // full, one byte more of room lets it in, and a drive that tells no size
-  // refuses nothing.
-  void directWriteFitsToTheByte() {
+  // Whether a drop fits is the write's to judge, in the drive's own blocks:
+  // whatever figures the gauge was last given, a drop the drive has room for
+  // is written, and a drive that tells no size refuses nothing.
+  void directWriteLeavesTheRoomToTheWrite() {
     struct Case {
       const char* what;
-      std::int64_t size;
-      std::int64_t spare;  // free space minus the file's size
-      bool written;
+      platform::DiskSpace gauge;
     };
     const Case cases[] = {
-        {"one byte to spare", 10'000'000, 1, true},
-        {"exactly the free space", 10'000'000, 0, false},
-        {"one byte over", 10'000'000, -1, false},
-        {"no size told", 0, 0, true},
+        {"the gauge's figures full", {1'000'000, 10}},
+        {"no size told", {0, 0}},
     };
     for (const Case& c : cases) {
       Setup s;
       s.form->DirectWrite1->trigger();
       QVERIFY2(s.fx.messages.empty(), "nothing pending: the toggle says nothing");
-      const auto bytes = static_cast<std::int64_t>(fs::file_size(s.b));
       s.fx.realSpace = false;
-      s.fx.space = {c.size, c.size == 0 ? 0 : bytes + c.spare};
+      s.fx.space = c.gauge;
       QVERIFY(dropFiles(s.form->GroupBox1, {s.b}));
-      QVERIFY2(fs::exists(s.fx.player() / "MUSIC" / "TRACK001.MP3") == c.written, c.what);
-      QVERIFY2(s.fx.messages.size() == (c.written ? 0U : 1U), c.what);
-      if (c.size == 0) QCOMPARE(s.form->CGauge1->Text(), QStringLiteral("size unknown"));
+      QVERIFY2(fs::exists(s.fx.player() / "MUSIC" / "TRACK001.MP3"), c.what);
+      QVERIFY2(s.fx.messages.empty(), c.what);
+      if (c.gauge.size == 0) QCOMPARE(s.form->CGauge1->Text(), QStringLiteral("size unknown"));
     }
   }
 

@@ -110,6 +110,27 @@ TEST(CliTracks, ARecordingAlreadyOnThePlayerIsNotCopiedAgainUnlessAsked) {
   EXPECT_EQ(f.get("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
 }
 
+// Host file names a FAT drive refuses, and one too long to grow by a suffix,
+// are written as any other: no file on the drive is named after them.
+TEST(CliTracks, SourceNamesTheDriveWouldRefuseAreWritten) {
+  Fixture f;
+  std::vector<std::string> args{"add", "--init", f.root().string()};
+  const std::string names[] = {"Who?.mp3", "a \"b\" <c>.mp3", "Live: Tokyo.mp3",
+                               std::string(246, 'n') + ".mp3"};
+  std::string expected;
+  int number = 0;
+  for (const std::string& name : names) {
+    args.push_back(f.mp3(name, 3 + static_cast<std::size_t>(number)));
+    expected += "TRACK00" + std::to_string(++number) + ".MP3 <- " + args.back() + "\n";
+  }
+  const Result add = f.run(args);
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, expected);
+  EXPECT_EQ(f.get("H2.PL"), "4\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
+  EXPECT_EQ(f.get("MUSIC/TRACK004.MP3"), testsupport::readFile(args.back()));
+  EXPECT_EQ(f.get("INFO/TRACK002.MP3").size(), 1024u);
+}
+
 TEST(CliTracks, DriveLetterFromTheTable) {
   Fixture f;
   fs::create_symlink(f.root(), f.config() / "drives" / "e:");

@@ -74,6 +74,29 @@ TEST(Mountinfo, VolumesThatMayBePlayers) {
                                           "/media/alice/FUSE"}));
 }
 
+// The mount that holds a path is the deepest above it (the last of equal
+// ones), by whole components; FUSE is told by its type.
+TEST(Mountinfo, TypeOfTheMountHoldingAPath) {
+  const testsupport::TempDir tmp;
+  const fs::path base = fs::canonical(tmp.path());
+  fs::create_directories(base / "player" / "MUSIC");
+  fs::create_directories(base / "player2");
+  const std::string mountinfo =
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "30 22 0:40 / " +
+      base.string() +
+      "/player rw - vfat /dev/sdb1 rw\n"
+      "31 30 0:41 / " +
+      base.string() + "/player rw - fuse.fusefat fusefat rw\n";
+  EXPECT_EQ(platform::mountTypeOf(mountinfo, base / "player" / "MUSIC"), "fuse.fusefat");
+  EXPECT_EQ(platform::mountTypeOf(mountinfo, base / "player2"), "ext4") << "not a prefix by name";
+  EXPECT_EQ(platform::mountTypeOf(mountinfo, base / "missing"), "");
+  for (const char* fuse : {"fuse", "fuseblk", "fuse.exfat", "fuse.fusefat"})
+    EXPECT_TRUE(platform::isFuseType(fuse)) << fuse;
+  for (const char* kernel : {"vfat", "exfat", "fusectl", "ntfs3", ""})
+    EXPECT_FALSE(platform::isFuseType(kernel)) << kernel;
+}
+
 TEST(Mountinfo, UnescapesUdevNames) {
   const std::pair<const char*, std::string> rows[] = {
       {"PLAYER", "PLAYER"},

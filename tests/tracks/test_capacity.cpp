@@ -79,4 +79,37 @@ TEST(Capacity, OnlyOrdinaryPendingSourcesCount) {
   EXPECT_EQ(capacity.total, 40'000 + 1000);
 }
 
+// Room in whole blocks: the largest index and a few blocks kept back, the
+// index the write leaves set aside, then each track and its label rounded up.
+// A drive that tells no size, or cannot be asked, refuses nothing.
+TEST(Capacity, RoomBudgetCountsBlocks) {
+  constexpr std::int64_t kBlock = 32 * 1024;  // a FAT32 cluster
+  const tracks::RoomBudget probe({1, 0, kBlock}, 0);
+  const std::int64_t reserve = probe.roomFor(14'000) + tracks::RoomBudget::kSpareBlocks * kBlock;
+  struct Case {
+    const char* what;
+    platform::DiskSpace space;
+    std::vector<std::int64_t> tracks;
+    std::vector<bool> taken;
+  };
+  const std::int64_t free = reserve + kBlock + 4 * kBlock;  // the index, then four blocks
+  const Case cases[] = {
+      {"two tracks of a block less one byte, each with its label",
+       {1'000'000'000, free, kBlock},
+       {kBlock - 1, kBlock - 1, 1},
+       {true, true, false}},
+      {"a track one byte over its blocks",
+       {1'000'000'000, free, kBlock},
+       {3 * kBlock + 1, 2 * kBlock},
+       {false, true}},
+      {"no size told", {0, 0, 0}, {1'000'000'000}, {true}},
+      {"no drive", {-1, -1, 0}, {1}, {true}},
+  };
+  for (const Case& c : cases) {
+    tracks::RoomBudget budget(c.space, 1000);
+    for (std::size_t i = 0; i < c.tracks.size(); ++i)
+      EXPECT_EQ(budget.take(c.tracks[i]), c.taken[i]) << c.what << ", track " << i;
+  }
+}
+
 }  // namespace

@@ -192,14 +192,15 @@ TEST(WriteTracks, FullDriveKeepsFailedRowPendingWithoutFiles) {
   EXPECT_EQ(report.written, 2);
   EXPECT_TRUE(rows[1].pending());
   EXPECT_TRUE(rows[3].pending());
-  EXPECT_EQ(rows[2].caption, "TRACK002.MP3") << "space freed by the failed copy is used";
+  EXPECT_EQ(rows[2].caption, "TRACK002.MP3") << "a track refused for room leaves no gap";
   EXPECT_EQ(folderNames(d.root() / "MUSIC"),
             (std::vector<std::string>{"TRACK001.MP3", "TRACK002.MP3"}));
   EXPECT_EQ(folderNames(d.root() / "INFO"),
             (std::vector<std::string>{"TRACK001.MP3", "TRACK002.MP3"}));
   EXPECT_EQ(d.read("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
   EXPECT_NE(report.message().find("big.mp3"), std::string::npos) << report.message();
-  EXPECT_NE(report.message().find("No space left"), std::string::npos) << report.message();
+  EXPECT_NE(report.message().find("big.mp3: the drive is full"), std::string::npos)
+      << "refused before its copy: " << report.message();
 }
 
 TEST(WriteTracks, ReadOnlyDriveWritesNothingAndSaysSo) {
