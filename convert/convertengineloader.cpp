@@ -11,6 +11,7 @@
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
 #include "convert/mp3tags.h"
+#include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 #include "metadata/mpegaudio.h"
 #include "platform/moduleload.h"
@@ -110,6 +111,13 @@ SourceTags readSourceTags(const fs::path& path) {
   tags.track = plain->track;
   tags.year = plain->year;
   return tags;
+}
+
+std::string sourceAudioDigest(const fs::path& path) {
+  if (engine().engine == nullptr) return {};
+  ConvertEngineDigest plain;
+  engine().engine->digest(path.c_str(), &plain);
+  return plain.hex;
 }
 
 ConvertResult convertToMp3(const fs::path& source, const fs::path& target,

@@ -9,9 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#include "convert/sourcedigest.h"
 #include "device/indexfile.h"
+#include "metadata/audiodigest.h"
 #include "ops/conversion.h"
 #include "ops/parallelread.h"
+#include "ops/syncmemory.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -163,6 +166,46 @@ void summariseStoredRows(Workspace& ws) {
   });
 }
 
+bool isStoredName(const Workspace& ws, const std::string& caption) {
+  return std::any_of(ws.tracks.begin(), ws.tracks.end(), [&caption](const tracks::TrackRow& row) {
+    return !row.pending() && row.caption == caption;
+  });
+}
+
+// What a row's audio is: a stored track's frames, a pending MP3's frames, or
+// the stream of a file to be converted with the MP3 audio it became before.
+tracks::AudioIdentity identify(const Workspace& ws, SyncMemory& memory,
+                               const tracks::TrackRow& row) {
+  tracks::AudioIdentity identity;
+  if (!row.pending()) {
+    const auto path = platform::isPlainName(row.caption)
+                          ? ws.drive.resolve("\\MUSIC\\" + row.caption)
+                          : std::nullopt;
+    if (path) identity.mp3.push_back(metadata::audioDigestOfFile(*path));
+  } else if (!row.convert) {
+    identity.mp3.push_back(metadata::audioDigestOfFile(row.caption));
+  } else {
+    identity.source = convert::sourceAudioDigest(row.caption);
+    if (!identity.source.empty()) identity.mp3 = memory.mp3sOf(identity.source);
+  }
+  return identity;
+}
+
+// Each converted source that is now a stored track, remembered with the MP3
+// it became, so that adding it again finds that track. A memory that cannot be
+// written only costs that: the tracks are on the player.
+void rememberConversions(const std::vector<std::pair<std::size_t, std::string>>& sources,
+                         const tracks::Rows& rows, const tracks::ConvertedSources& outputs) {
+  SyncMemory memory;
+  for (const auto& [index, source] : sources) {
+    const auto output = outputs.find(source);
+    if (rows[index].pending() || output == outputs.end()) continue;
+    const std::string from = convert::sourceAudioDigest(source);
+    const std::string to = metadata::audioDigestOfFile(output->second);
+    if (!from.empty() && !to.empty() && !memory.rememberConversion(from, to)) return;
+  }
+}
+
 // The MP3s of the rows to be converted, and the folder that holds them until
 // the write is done.
 struct Converted {
@@ -206,18 +249,28 @@ Converted convertPending(const tracks::Rows& rows, const convert::ConvertOptions
 
 }  // namespace
 
+std::vector<std::string> AddReport::leftOut() const {
+  std::vector<std::string> lines;
+  for (const AddOutcome& outcome : outcomes) {
+    if (outcome.kind != AddOutcome::Kind::AlreadyThere) continue;
+    lines.push_back(outcome.onPlayer
+                        ? "left out, already on the player as " +
+                              platform::cp932ToUtf8(outcome.match) + ": " + outcome.path
+                        : "left out, already in the list: " + outcome.path);
+  }
+  return lines;
+}
+
+std::string AddReport::refusals() const {
+  if (refused.empty()) return {};
+  std::string text = "These files were left out:\n";
+  for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  return text;
+}
+
 std::string AddReport::message() const {
-  std::string text;
-  if (!refused.empty()) {
-    text = "These files were left out:\n";
-    for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
-  }
-  if (alreadyThere == 1) {
-    text += "1 file was already in the list and was not added again.\n";
-  } else if (alreadyThere > 1) {
-    text += std::to_string(alreadyThere) +
-            " files were already in the list and were not added again.\n";
-  }
+  std::string text = refusals();
+  for (const std::string& line : leftOut()) text += line + "\n";
   return text;
 }
 
@@ -231,21 +284,23 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
   (void)forEachInParallel(paths.size(), [&](std::size_t i) {
     rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags, options.convert);
   });
-  tracks::RecordingIndex known;
+  SyncMemory memory;
+  tracks::RecordingIndex known(
+      [&ws, &memory](const tracks::TrackRow& row) { return identify(ws, memory, row); });
   if (!options.copyDuplicates) {
     summariseStoredRows(ws);
     for (const tracks::TrackRow& row : ws.tracks) known.add(row);
   }
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    AddOutcome& outcome = report.outcomes.emplace_back(AddOutcome{paths[i], {}, {}});
+    AddOutcome& outcome = report.outcomes.emplace_back(AddOutcome{paths[i], {}, {}, false});
     std::optional<std::string> match;
-    if (rows[i] && !options.copyDuplicates) match = known.find(*rows[i]);
+    if (rows[i] && !options.copyDuplicates) match = known.findOrAdd(*rows[i]);
     if (match) {
       ++report.alreadyThere;
       outcome.kind = AddOutcome::Kind::AlreadyThere;
+      outcome.onPlayer = isStoredName(ws, *match);
       outcome.match = std::move(*match);
     } else if (rows[i]) {
-      if (!options.copyDuplicates) known.add(*rows[i]);
       tracks::appendRow(ws.tracks, std::move(*rows[i]));
       ++report.added;
       outcome.kind = AddOutcome::Kind::Added;
@@ -283,16 +338,18 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
     return report;
   }
   ws.identity = lock->identity();
-  std::vector<std::size_t> toConvert;
+  std::vector<std::pair<std::size_t, std::string>> toConvert;  // row, source
   for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
-    if (ws.tracks[i].pending() && ws.tracks[i].convert) toConvert.push_back(i);
+    if (ws.tracks[i].pending() && ws.tracks[i].convert)
+      toConvert.emplace_back(i, ws.tracks[i].caption);
   }
   report = tracks::writePendingTracks(
       ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());
+  rememberConversions(toConvert, ws.tracks, converted.sources);
   // A converted track shows what the MP3 on the drive is, not the estimate.
-  for (const std::size_t i : toConvert) {
+  for (const auto& [i, source] : toConvert) {
     if (!ws.tracks[i].pending())
       ws.tracks[i].sub = summarisedRow(ws.drive, ws.tracks[i].caption, ws.tags).sub;
   }
