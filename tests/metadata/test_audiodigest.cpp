@@ -10,16 +10,8 @@
 
 namespace {
 
-// Frames whose bodies carry a pattern of their own, so two recordings differ.
-std::string audio(char seed, std::size_t count = 8) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string frame = mp3bytes::frame();
-    for (std::size_t j = 4; j < frame.size(); ++j)
-      frame[j] = static_cast<char>(seed + static_cast<char>(i * 7 + j % 13));
-    out += frame;
-  }
-  return out;
+std::string audio(const char* seed, std::size_t count = 8) {
+  return mp3bytes::recording(count, seed);
 }
 
 std::string apeTag() {
@@ -43,7 +35,7 @@ std::string digestOf(const std::string& bytes) {
 }
 
 TEST(AudioDigest, TagsAndHeaderFrameDoNotCount) {
-  const std::string frames = audio('a');
+  const std::string frames = audio("a");
   const std::string bare = digestOf(frames);
   ASSERT_EQ(bare.size(), 64u);
   const std::string tagV2 =
@@ -72,10 +64,10 @@ TEST(AudioDigest, TagsAndHeaderFrameDoNotCount) {
 }
 
 TEST(AudioDigest, OtherAudioOrNoneDiffers) {
-  const std::string one = digestOf(audio('a'));
-  EXPECT_NE(digestOf(audio('b')), one) << "other samples";
-  EXPECT_NE(digestOf(audio('a', 7)), one) << "a frame less";
-  std::string changed = audio('a');
+  const std::string one = digestOf(audio("a"));
+  EXPECT_NE(digestOf(audio("b")), one) << "other samples";
+  EXPECT_NE(digestOf(audio("a", 7)), one) << "a frame less";
+  std::string changed = audio("a");
   changed[changed.size() / 2] ^= 1;
   EXPECT_NE(digestOf(changed), one) << "one bit";
   EXPECT_EQ(digestOf(mp3bytes::id3v2(3, std::string(50, '\0')) + std::string(2000, 'x')), "")
