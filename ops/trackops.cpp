@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -191,17 +192,32 @@ tracks::AudioIdentity identify(const Workspace& ws, SyncMemory& memory,
   return identity;
 }
 
+// The audio of a converted source and of the MP3 it became, by source path.
+using ConversionDigests = std::map<std::string, std::pair<std::string, std::string>>;
+
+// Read before the drive is locked: a slow source must not hold it.
+ConversionDigests digestConversions(const tracks::ConvertedSources& outputs) {
+  const std::vector<std::pair<std::string, fs::path>> files(outputs.begin(), outputs.end());
+  std::vector<std::pair<std::string, std::string>> digests(files.size());
+  (void)forEachInParallel(files.size(), [&](std::size_t i) {
+    digests[i] = {convert::sourceAudioDigest(files[i].first),
+                  metadata::audioDigestOfFile(files[i].second)};
+  });
+  ConversionDigests bySource;
+  for (std::size_t i = 0; i < files.size(); ++i) bySource.emplace(files[i].first, digests[i]);
+  return bySource;
+}
+
 // Each converted source that is now a stored track, remembered with the MP3
 // it became, so that adding it again finds that track. A memory that cannot be
 // written only costs that: the tracks are on the player.
 void rememberConversions(const std::vector<std::pair<std::size_t, std::string>>& sources,
-                         const tracks::Rows& rows, const tracks::ConvertedSources& outputs) {
+                         const tracks::Rows& rows, const ConversionDigests& digests) {
   SyncMemory memory;
   for (const auto& [index, source] : sources) {
-    const auto output = outputs.find(source);
-    if (rows[index].pending() || output == outputs.end()) continue;
-    const std::string from = convert::sourceAudioDigest(source);
-    const std::string to = metadata::audioDigestOfFile(output->second);
+    const auto digest = digests.find(source);
+    if (rows[index].pending() || digest == digests.end()) continue;
+    const auto& [from, to] = digest->second;
     if (!from.empty() && !to.empty() && !memory.rememberConversion(from, to)) return;
   }
 }
@@ -332,6 +348,7 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
     report.cancelled = true;
     return report;
   }
+  const ConversionDigests digests = digestConversions(converted.sources);
   const auto lock = lockAndMerge(ws, init, why);
   if (!lock) {
     report.stopReason = why;
@@ -347,7 +364,7 @@ tracks::WriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& optio
       ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());
-  rememberConversions(toConvert, ws.tracks, converted.sources);
+  rememberConversions(toConvert, ws.tracks, digests);
   // A converted track shows what the MP3 on the drive is, not the estimate.
   for (const auto& [i, source] : toConvert) {
     if (!ws.tracks[i].pending())

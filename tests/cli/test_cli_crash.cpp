@@ -466,8 +466,8 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
       const bool large = n >= kSources - kLargeSources;
       const auto frames =
           std::uniform_int_distribution<std::size_t>(large ? 3000 : 120, large ? 6000 : 480)(sizes);
-      const std::string bytes =
-          mp3bytes::frames(frames) + mp3bytes::id3v1("source " + std::to_string(n));
+      const std::string bytes = mp3bytes::recording(frames, std::to_string(n)) +
+                                mp3bytes::id3v1("source " + std::to_string(n));
       sources.add(bytes, n, f.source(n, bytes));
     }
   }
