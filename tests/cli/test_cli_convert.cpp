@@ -53,27 +53,14 @@ TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
   ASSERT_EQ(ls.status, 0) << ls.err;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[0].title), std::string::npos) << ls.out;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[1].title), std::string::npos) << ls.out;
-  EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
-}
 
-// The sync memory (scratch/data) carries what a FLAC became from one run to the next.
-TEST(CliConvert, AFlacAddedAgainInAnotherRunIsLeftOut) {
-  const testsupport::TempDir tmp;
-  const fs::path player = tmp.path() / "player";
-  fs::create_directories(player);
-  fs::create_directories(tmp.path() / "pc");
-  const ScopedTmpdir hosttemp(tmp.path() / "hosttemp");
-  const fs::path flac = tmp.path() / "pc" / "tone.flac";
-  fs::copy_file(convertfixtures::fixture("tone_flac_s44_cover.flac"), flac);
-
-  const CliResult first =
-      testsupport::runCli({"add", "--init", player.string(), flac.string()}, tmp.path());
-  ASSERT_EQ(first.status, 0) << first.err;
+  // The sync memory (scratch/data) carries what the FLAC became into the next run.
   const CliResult again = testsupport::runCli({"add", player.string(), flac.string()}, tmp.path());
   EXPECT_EQ(again.status, 1) << "a file left out";
   EXPECT_EQ(again.err, "trackdeck-cli add: left out, already on the player as TRACK001.MP3: " +
                            flac.string() + "\n");
-  EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "1\nTRACK001.MP3\n");
+  EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
+  EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
 }
 
 // A folder of FLAC and Ogg files with its M3U8 list: onto the player as a
