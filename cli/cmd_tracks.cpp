@@ -159,22 +159,26 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   ws->held.reset();
   const tracks::WriteOptions options = writeOptions(parsed);
   const platform::DriveTable table = platform::DriveTable::load(false);
-  const std::string leftOut = ops::refusalList("These entries of the lists were left out:",
-                                               ops::listEntriesLeftOut(files, table));
-  if (!leftOut.empty()) std::fprintf(stderr, "trackdeck-cli add: %s", leftOut.c_str());
+  const std::string leftOutEntries = ops::refusalList("These entries of the lists were left out:",
+                                                      ops::listEntriesLeftOut(files, table));
+  if (!leftOutEntries.empty())
+    std::fprintf(stderr, "trackdeck-cli add: %s", leftOutEntries.c_str());
   const ops::AddReport added =
       ops::addFiles(*ws, files, table, {tags, parsed.copyDuplicates, options.convert});
-  if (const std::string message = added.message(); !message.empty()) {
-    std::fprintf(stderr, "trackdeck-cli add: %s", message.c_str());
+  if (const std::string refusals = added.refusals(); !refusals.empty()) {
+    std::fprintf(stderr, "trackdeck-cli add: %s", refusals.c_str());
   }
-  // Every file already there: what was asked for is on the player.
-  if (added.added == 0 && added.refused.empty() && added.alreadyThere > 0) return 0;
+  for (const std::string& line : added.leftOut())
+    std::fprintf(stderr, "trackdeck-cli add: %s\n", line.c_str());
+  // Files left out make the status 1 (see the manual), though their recordings are there.
+  const int leftOut = added.refused.empty() && added.alreadyThere == 0 ? 0 : 1;
+  if (added.added == 0 && added.refused.empty() && added.alreadyThere > 0) return leftOut;
   if (added.added == 0) {
     return fail("add", added.refused.empty() ? "the lists name no file that exists"
                                              : "no file was left to write");
   }
   const int status = writeAndReport(*ws, options, parsed.init);
-  return added.refused.empty() ? status : 1;
+  return leftOut != 0 ? leftOut : status;
 }
 
 int cli::runRm(const Args& args) {

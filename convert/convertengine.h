@@ -32,6 +32,11 @@ struct ConvertEngineOptions {
   bool keepCover = false;
 };
 
+// The digest of a source's audio stream: 64 hex digits, or empty.
+struct ConvertEngineDigest {
+  char hex[65] = {};
+};
+
 struct ConvertEngineResult {
   bool ok = false;
   bool cancelled = false;
@@ -46,7 +51,7 @@ using ConvertEngineCancelled = int (*)(void* context);
 
 // The version turns away a module left over from another build.
 struct ConvertEngine {
-  static constexpr int kVersion = 3;
+  static constexpr int kVersion = 4;
   int version = kVersion;
   void (*probe)(const char* path, ConvertEngineProbe* out) = nullptr;
   void (*convert)(const char* source, const char* target, const ConvertEngineOptions* options,
@@ -54,6 +59,7 @@ struct ConvertEngine {
                   ConvertEngineResult* out) = nullptr;
   void (*tags)(const char* path, ConvertEngineTags* out) = nullptr;
   double (*sampledKbps)(const char* path, const ConvertEngineOptions* options) = nullptr;
+  void (*digest)(const char* path, ConvertEngineDigest* out) = nullptr;
 };
 
 // The module's file name, looked for beside the program and in its library folder.

@@ -11,6 +11,7 @@
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
 #include "convert/mp3tags.h"
+#include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 #include "metadata/mpegaudio.h"
 #include "platform/moduleload.h"
@@ -125,6 +126,13 @@ double sampledKbps(const fs::path& source, const ConvertOptions& options) {
   if (engine().engine == nullptr) return 0;
   const ConvertEngineOptions plain = plainOptions(options);
   return engine().engine->sampledKbps(source.c_str(), &plain);
+}
+
+std::string sourceAudioDigest(const fs::path& path) {
+  if (engine().engine == nullptr) return {};
+  ConvertEngineDigest plain;
+  engine().engine->digest(path.c_str(), &plain);
+  return plain.hex;
 }
 
 ConvertResult convertToMp3(const fs::path& source, const fs::path& target,

@@ -7,6 +7,7 @@
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
 #include "convert/mp3tags.h"
+#include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 
 namespace {
@@ -74,11 +75,15 @@ void tags(const char* path, convert::ConvertEngineTags* out) {
   out->year = tags.year;
 }
 
+void digest(const char* path, convert::ConvertEngineDigest* out) {
+  copyText(out->hex, convert::sourceAudioDigest(path));
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const convert::ConvertEngine*
 trackdeck_convert_engine() {
-  static const convert::ConvertEngine engine{convert::ConvertEngine::kVersion, probe, convertFile,
-                                             tags, sampledKbps};
+  static const convert::ConvertEngine engine{
+      convert::ConvertEngine::kVersion, probe, convertFile, tags, sampledKbps, digest};
   return &engine;
 }

@@ -1,7 +1,9 @@
-// Fuzzes the MPEG stream analysis (both tag readers included) on arbitrary file contents.
+// Fuzzes the MPEG stream analysis (both tag readers included) and the audio digest on
+// arbitrary file contents.
 #include <cstdint>
 #include <string_view>
 
+#include "metadata/audiodigest.h"
 #include "metadata/bytesource.h"
 #include "metadata/mpegaudio.h"
 
@@ -24,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   metadata::VBRData vbr;
   static_cast<void>(metadata::TMPEGaudio::SearchFirstFrame(bytes, vbr));
   static_cast<void>(metadata::TMPEGaudio::SearchTailEncoderTag(bytes, 5 * 1729));
+  // The whole frame walk, every trailing tag cut off first.
+  metadata::MemorySource whole(bytes);
+  static_cast<void>(metadata::audioDigest(whole));
   return 0;
 }

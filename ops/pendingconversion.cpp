@@ -4,11 +4,31 @@
 #include <filesystem>
 #include <set>
 
+#include "convert/sourcedigest.h"
+#include "metadata/audiodigest.h"
+#include "ops/parallelread.h"
 #include "ops/reporttext.h"
 
 namespace fs = std::filesystem;
 
 namespace ops {
+
+namespace {
+
+// Read before the drive is locked: a slow source must not hold it.
+ConversionDigests digestConversions(const tracks::ConvertedSources& outputs) {
+  const std::vector<std::pair<std::string, fs::path>> files(outputs.begin(), outputs.end());
+  std::vector<std::pair<std::string, std::string>> digests(files.size());
+  (void)forEachInParallel(files.size(), [&](std::size_t i) {
+    digests[i] = {convert::sourceAudioDigest(files[i].first),
+                  metadata::audioDigestOfFile(files[i].second)};
+  });
+  ConversionDigests bySource;
+  for (std::size_t i = 0; i < files.size(); ++i) bySource.emplace(files[i].first, digests[i]);
+  return bySource;
+}
+
+}  // namespace
 
 PendingConversion convertPending(const tracks::Rows& rows, const convert::ConvertOptions& options,
                                  const ConvertProgress& converting) {
@@ -40,6 +60,7 @@ PendingConversion convertPending(const tracks::Rows& rows, const convert::Conver
     if (!file.warning.empty())
       out.warnings.push_back(shortened(file.source.string()) + ": " + file.warning);
   }
+  out.digests = digestConversions(out.sources);
   out.folder = conversion.takeFolder();
   return out;
 }

@@ -1,7 +1,9 @@
 // The rows of a track list that need converting, converted before the drive is locked.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ops/conversion.h"
@@ -9,6 +11,9 @@
 #include "tracks/trackwriter.h"
 
 namespace ops {
+
+// The audio of a converted source and of the MP3 it became, by source path.
+using ConversionDigests = std::map<std::string, std::pair<std::string, std::string>>;
 
 // The MP3s of the rows to be converted, and the folder that holds them until
 // the write is done.
@@ -18,6 +23,7 @@ struct PendingConversion {
   std::vector<tracks::WriteFailure> failures;
   // Files converted with a fault (damaged parts skipped): "path: what".
   std::vector<std::string> warnings;
+  ConversionDigests digests;  // of each source converted, read before the lock like the rest
   bool cancelled = false;
 };
 

@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
 
+#include "convert/sourcedigest.h"
 #include "device/indexfile.h"
+#include "metadata/audiodigest.h"
 #include "ops/conversion.h"
 #include "ops/parallelread.h"
 #include "ops/pendingconversion.h"
+#include "ops/syncmemory.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
@@ -164,6 +168,45 @@ void summariseStoredRows(Workspace& ws) {
   });
 }
 
+bool isStoredName(const Workspace& ws, const std::string& caption) {
+  return std::any_of(ws.tracks.begin(), ws.tracks.end(), [&caption](const tracks::TrackRow& row) {
+    return !row.pending() && row.caption == caption;
+  });
+}
+
+// What a row's audio is: a stored track's frames, a pending MP3's frames, or
+// the stream of a file to be converted with the MP3 audio it became before.
+tracks::AudioIdentity identify(const Workspace& ws, SyncMemory& memory,
+                               const tracks::TrackRow& row) {
+  tracks::AudioIdentity identity;
+  if (!row.pending()) {
+    const auto path = platform::isPlainName(row.caption)
+                          ? ws.drive.resolve("\\MUSIC\\" + row.caption)
+                          : std::nullopt;
+    if (path) identity.mp3.push_back(metadata::audioDigestOfFile(*path));
+  } else if (!row.convert) {
+    identity.mp3.push_back(metadata::audioDigestOfFile(row.caption));
+  } else {
+    identity.source = convert::sourceAudioDigest(row.caption);
+    if (!identity.source.empty()) identity.mp3 = memory.mp3sOf(identity.source);
+  }
+  return identity;
+}
+
+// Each converted source that is now a stored track, remembered with the MP3
+// it became, so that adding it again finds that track. A memory that cannot be
+// written only costs that: the tracks are on the player.
+void rememberConversions(const std::vector<std::pair<std::size_t, std::string>>& sources,
+                         const tracks::Rows& rows, const ConversionDigests& digests) {
+  SyncMemory memory;
+  for (const auto& [index, source] : sources) {
+    const auto digest = digests.find(source);
+    if (rows[index].pending() || digest == digests.end()) continue;
+    const auto& [from, to] = digest->second;
+    if (!from.empty() && !to.empty() && !memory.rememberConversion(from, to)) return;
+  }
+}
+
 // A converted row shows the figures of the MP3 written (size, length, bit
 // rate, sample rate), and its label is drawn from them; the texts stay the
 // source's, which the MP3's tags may hold cut short, unless it had none.
@@ -189,18 +232,28 @@ void takeWrittenFigures(tracks::TrackRow& row, const fs::path& mp3,
 
 }  // namespace
 
+std::vector<std::string> AddReport::leftOut() const {
+  std::vector<std::string> lines;
+  for (const AddOutcome& outcome : outcomes) {
+    if (outcome.kind != AddOutcome::Kind::AlreadyThere) continue;
+    lines.push_back(outcome.onPlayer
+                        ? "left out, already on the player as " +
+                              platform::cp932ToUtf8(outcome.match) + ": " + outcome.path
+                        : "left out, already in the list: " + outcome.path);
+  }
+  return lines;
+}
+
+std::string AddReport::refusals() const {
+  if (refused.empty()) return {};
+  std::string text = "These files were left out:\n";
+  for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
+  return text;
+}
+
 std::string AddReport::message() const {
-  std::string text;
-  if (!refused.empty()) {
-    text = "These files were left out:\n";
-    for (const Refusal& r : refused) text += "  " + r.path + ": " + r.reason + "\n";
-  }
-  if (alreadyThere == 1) {
-    text += "1 file was already in the list and was not added again.\n";
-  } else if (alreadyThere > 1) {
-    text += std::to_string(alreadyThere) +
-            " files were already in the list and were not added again.\n";
-  }
+  std::string text = refusals();
+  for (const std::string& line : leftOut()) text += line + "\n";
   return text;
 }
 
@@ -214,21 +267,23 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
   (void)forEachInParallel(paths.size(), [&](std::size_t i) {
     rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags, options.convert);
   });
-  tracks::RecordingIndex known;
+  SyncMemory memory;
+  tracks::RecordingIndex known(
+      [&ws, &memory](const tracks::TrackRow& row) { return identify(ws, memory, row); });
   if (!options.copyDuplicates) {
     summariseStoredRows(ws);
     for (const tracks::TrackRow& row : ws.tracks) known.add(row);
   }
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    AddOutcome& outcome = report.outcomes.emplace_back(AddOutcome{paths[i], {}, {}});
+    AddOutcome& outcome = report.outcomes.emplace_back(AddOutcome{paths[i], {}, {}, false});
     std::optional<std::string> match;
-    if (rows[i] && !options.copyDuplicates) match = known.find(*rows[i]);
+    if (rows[i] && !options.copyDuplicates) match = known.findOrAdd(*rows[i]);
     if (match) {
       ++report.alreadyThere;
       outcome.kind = AddOutcome::Kind::AlreadyThere;
+      outcome.onPlayer = isStoredName(ws, *match);
       outcome.match = std::move(*match);
     } else if (rows[i]) {
-      if (!options.copyDuplicates) known.add(*rows[i]);
       tracks::appendRow(ws.tracks, std::move(*rows[i]));
       ++report.added;
       outcome.kind = AddOutcome::Kind::Added;
@@ -277,11 +332,11 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
     return report;
   }
   ws.identity = lock->identity();
-  std::vector<std::size_t> toConvert;
+  std::vector<std::pair<std::size_t, std::string>> toConvert;  // row, source
   for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
     tracks::TrackRow& row = ws.tracks[i];
     if (!row.pending() || !row.convert) continue;
-    toConvert.push_back(i);
+    toConvert.emplace_back(i, row.caption);
     if (const auto mp3 = converted.sources.find(row.caption); mp3 != converted.sources.end())
       takeWrittenFigures(row, mp3->second, ws.tags);
   }
@@ -290,8 +345,9 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
       batchWritten);
   report.failures.insert(report.failures.begin(), converted.failures.begin(),
                          converted.failures.end());
+  rememberConversions(toConvert, ws.tracks, converted.digests);
   // A converted track shows what the MP3 on the drive is, not the estimate.
-  for (const std::size_t i : toConvert) {
+  for (const auto& [i, source] : toConvert) {
     if (!ws.tracks[i].pending())
       ws.tracks[i].sub = summarisedRow(ws.drive, ws.tracks[i].caption, ws.tags).sub;
   }

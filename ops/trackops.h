@@ -29,6 +29,7 @@ struct AddOutcome {
   // AlreadyThere: the caption of the row holding the recording (a stored
   // TRACKnnn.MP3, or the host path of a row added just before).
   std::string match;
+  bool onPlayer = false;  // AlreadyThere: match is a stored track
 };
 
 struct AddReport {
@@ -37,7 +38,13 @@ struct AddReport {
   int alreadyThere = 0;              // recordings the list held already: not added again
   std::vector<AddOutcome> outcomes;  // one per file, in the order given
 
-  // One text naming the files left out and why; empty when none was.
+  // One line per recording left out, naming the file and where the recording
+  // is: "left out, already on the player as TRACK012.MP3: /path" or "left
+  // out, already in the list: /path".
+  [[nodiscard]] std::vector<std::string> leftOut() const;
+  // The files refused and why, a line each under a heading; empty when none was.
+  [[nodiscard]] std::string refusals() const;
+  // Both texts, for a message box; empty when nothing was left out.
   [[nodiscard]] std::string message() const;
 };
 
@@ -55,8 +62,8 @@ using ConvertProgress = std::function<bool(const ConvertStep&)>;
 
 struct AddOptions {
   metadata::TagOptions tags = {};  // how the files' tags are read
-  // Add a recording the list already holds (same title, artist, album and
-  // length) once more instead of leaving it out.
+  // Add a recording the list already holds (the same audio, whatever its
+  // tags) once more instead of leaving it out.
   bool copyDuplicates = false;
   convert::ConvertOptions convert = {};  // what the MP3 of a file of another format is estimated at
 };

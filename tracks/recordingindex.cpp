@@ -1,21 +1,14 @@
-// Recordings by their tags and length.
+// Recordings proposed by their length and decided by their audio.
 #include "tracks/recordingindex.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <utility>
 
 #include "device/subitems.h"
 
 namespace tracks {
 
 namespace {
-
-std::string folded(const TrackRow& row, device::SubItem item) {
-  std::string text = device::shownText(row.sub, item);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::optional<std::int64_t> seconds(const std::string& text) {
   std::int64_t value = 0;
@@ -29,22 +22,35 @@ std::optional<std::int64_t> seconds(const std::string& text) {
 
 }  // namespace
 
-void RecordingIndex::add(const TrackRow& row) {
-  const auto length = seconds(row.sub[device::kDuration]);
-  if (row.sub[device::kTitle].empty() || !length) return;
-  rows_[{folded(row, device::kTitle), folded(row, device::kArtist), folded(row, device::kAlbum)}]
-      .emplace_back(*length, row.caption);
+bool AudioIdentity::same(const AudioIdentity& other) const {
+  if (!source.empty() && source == other.source) return true;
+  return std::any_of(mp3.begin(), mp3.end(), [&other](const std::string& digest) {
+    return !digest.empty() &&
+           std::find(other.mp3.begin(), other.mp3.end(), digest) != other.mp3.end();
+  });
 }
 
-std::optional<std::string> RecordingIndex::find(const TrackRow& row) const {
+RecordingIndex::RecordingIndex(Identify identify) : identify_(std::move(identify)) {}
+
+const AudioIdentity& RecordingIndex::identityOf(Entry& entry) {
+  if (!entry.identity) entry.identity = identify_(entry.row);
+  return *entry.identity;
+}
+
+void RecordingIndex::add(const TrackRow& row) {
   const auto length = seconds(row.sub[device::kDuration]);
-  if (row.sub[device::kTitle].empty() || !length) return std::nullopt;
-  const auto same = rows_.find(
-      {folded(row, device::kTitle), folded(row, device::kArtist), folded(row, device::kAlbum)});
-  if (same == rows_.end()) return std::nullopt;
-  for (const auto& [other, caption] : same->second) {
-    if (std::llabs(other - *length) <= 1) return caption;
+  if (length) bySeconds_.emplace(*length, Entry{row, std::nullopt});
+}
+
+std::optional<std::string> RecordingIndex::findOrAdd(const TrackRow& row) {
+  const auto length = seconds(row.sub[device::kDuration]);
+  if (!length) return std::nullopt;
+  Entry candidate{row, std::nullopt};
+  const auto last = bySeconds_.upper_bound(*length + 1);
+  for (auto it = bySeconds_.lower_bound(*length - 1); it != last; ++it) {
+    if (identityOf(candidate).same(identityOf(it->second))) return it->second.row.caption;
   }
+  bySeconds_.emplace(*length, std::move(candidate));
   return std::nullopt;
 }
 

@@ -2,29 +2,51 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tracks/trackrow.h"
 
 namespace tracks {
 
-// Rows are the same recording when title, artist and album (as shown, ASCII
-// case folded) are equal and their durations lie within a second of each
-// other: a file converted on its way to the player may round either way. A
-// row without a title or a duration is no recording here.
+// What is known of a row's audio: the digests of the MP3 audio it is or
+// became, and for a file of another format the digest of its own stream.
+struct AudioIdentity {
+  std::vector<std::string> mp3;
+  std::string source;
+
+  // Some digest of one is a digest of the other; an empty digest matches none.
+  [[nodiscard]] bool same(const AudioIdentity& other) const;
+};
+
+// Rows are the same recording when their audio is (AudioIdentity::same); tags
+// never decide. Reading the audio takes a whole file, so only rows whose
+// durations lie within a second of each other are compared, whatever their
+// tags (a file converted on its way may round either way), and each row's
+// audio is read at most once. A row without a duration is no recording here.
 class RecordingIndex {
  public:
+  using Identify = std::function<AudioIdentity(const TrackRow&)>;
+
+  explicit RecordingIndex(Identify identify);
+
   void add(const TrackRow& row);
-  // The caption of a row added before that is the same recording.
-  [[nodiscard]] std::optional<std::string> find(const TrackRow& row) const;
+  // The caption of a row added before that is the same recording; when there
+  // is none, the row is added.
+  [[nodiscard]] std::optional<std::string> findOrAdd(const TrackRow& row);
 
  private:
-  using Names = std::tuple<std::string, std::string, std::string>;
-  std::map<Names, std::vector<std::pair<std::int64_t, std::string>>> rows_;
+  struct Entry {
+    TrackRow row;
+    std::optional<AudioIdentity> identity;  // read when first compared
+  };
+  const AudioIdentity& identityOf(Entry& entry);
+
+  Identify identify_;
+  std::multimap<std::int64_t, Entry> bySeconds_;
 };
 
 }  // namespace tracks

@@ -19,7 +19,7 @@ class TestWindowImport : public QObject {
     const fs::path pc = fx.root() / "pc";
     fs::create_directories(pc);
     fs::copy_file(fixture("cbr128.mp3"), pc / "a.mp3");
-    fs::copy_file(fixture("both_tags.mp3"), pc / "b.mp3");
+    fs::copy_file(fixture("abr96.mp3"), pc / "b.mp3");  // other audio than a.mp3
     std::ofstream(pc / "Road trip.m3u8", std::ios::binary) << "a.mp3\ngone.mp3\nb.mp3\n";
     std::ofstream(pc / "evening.pls", std::ios::binary) << "[playlist]\nFile1=b.mp3\n";
     TMainForm form(fx.env());

@@ -129,7 +129,7 @@ void TestWindowPlayers::commandLineFilesArePending() {
   const fs::path pc = fx.root() / "pc";
   fs::create_directories(pc / "sub");
   fs::copy_file(fixture("both_tags.mp3"), pc / "first.mp3");
-  fs::copy_file(fixture("cbr128.mp3"), pc / "sub" / "second.mp3");
+  fs::copy_file(fixture("abr96.mp3"), pc / "sub" / "second.mp3");  // other audio than first
   std::ofstream(pc / "list.m3u", std::ios::binary) << "sub/second.mp3\n";
   std::ofstream(pc / "notes.mp3", std::ios::binary) << "not audio";
   TMainFormEnv env = fx.env();

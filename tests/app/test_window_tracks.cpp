@@ -39,7 +39,7 @@ class TestWindowTracks : public QObject {
       a = fx.root() / "pc" / "first song.mp3";
       b = fx.root() / "pc" / "sub" / "second.mp3";
       fs::copy_file(fixture("both_tags.mp3"), a);
-      fs::copy_file(fixture("cbr128.mp3"), b);
+      fs::copy_file(fixture("abr96.mp3"), b);  // other audio than a
       list = fx.root() / "pc" / "list.M3U";
       std::ofstream(list, std::ios::binary) << "#EXTM3U\r\nsub\\second.mp3\r\n";
       TMainFormEnv env = fx.env();

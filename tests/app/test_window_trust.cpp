@@ -39,7 +39,8 @@ class TestWindowTrust : public QObject {
       std::ofstream(fx.player() / "H2.PL", std::ios::binary)
           << "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n";
       fs::create_directories(fx.root() / "pc" / "album" / "cd2");
-      fs::copy_file(fixture("cbr128.mp3"), fx.root() / "pc" / "album" / "b.mp3");
+      // Audio of its own: the stored tracks share cbr128.mp3's.
+      fs::copy_file(fixture("abr96.mp3"), fx.root() / "pc" / "album" / "b.mp3");
       fs::copy_file(fixture("vbr_xing.mp3"), fx.root() / "pc" / "album" / "cd2" / "a.mp3");
       fx.writeSettings(std::string("[Drive]\r\nDrive=e\r\n") + extraSettings);
       form = fx.form();
@@ -115,8 +116,9 @@ class TestWindowTrust : public QObject {
 
   void failuresInOneSummary() {
     Setup s;
-    fs::copy_file(fixture("cbr128.mp3"), s.pc("one.mp3"));
-    fs::copy_file(fixture("cbr128.mp3"), s.pc("two.mp3"));
+    // Two recordings the player does not hold.
+    fs::copy_file(fixture("abr96.mp3"), s.pc("one.mp3"));
+    fs::copy_file(fixture("crc_copyright.mp3"), s.pc("two.mp3"));
     QVERIFY(dropFiles(s.form->GroupBox1, {s.pc("one.mp3"), s.pc("two.mp3")}));
     fs::remove(s.pc("one.mp3"));
     fs::remove(s.pc("two.mp3"));

@@ -36,7 +36,7 @@ class Fixture {
 
   // A distinct MP3 file on the PC; its bytes identify it on the drive.
   std::string mp3(const std::string& name) {
-    const std::string bytes = mp3bytes::frames(60) + mp3bytes::id3v1(name);
+    const std::string bytes = mp3bytes::recording(60, name) + mp3bytes::id3v1(name);
     const fs::path path = tmp_ / "pc" / (name + ".mp3");
     testsupport::writeFile(path, bytes);
     sources_[bytes] = path.string();

@@ -53,6 +53,13 @@ TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
   ASSERT_EQ(ls.status, 0) << ls.err;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[0].title), std::string::npos) << ls.out;
   EXPECT_NE(ls.out.find(convertfixtures::kAudioFixtures[1].title), std::string::npos) << ls.out;
+
+  // The sync memory (scratch/data) carries what the FLAC became into the next run.
+  const CliResult again = testsupport::runCli({"add", player.string(), flac.string()}, tmp.path());
+  EXPECT_EQ(again.status, 1) << "a file left out";
+  EXPECT_EQ(again.err, "trackdeck-cli add: left out, already on the player as TRACK001.MP3: " +
+                           flac.string() + "\n");
+  EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
   EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
 }
 

@@ -452,6 +452,21 @@ unsigned seedToUse() {
   return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : kDefaultSeed;
 }
 
+// An add that met sources already on the player names each and exits 1, as
+// the manual says for files left out; nothing else may be said.
+bool onlyLeftOut(const std::string& err) {
+  if (err.empty()) return false;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    const std::size_t end = err.find('\n', at);
+    if (err.compare(at, 50, "trackdeck-cli add: left out, already on the player") != 0 ||
+        end == std::string::npos)
+      return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
   if (std::getenv("TRACKDECK_CLI") == nullptr) GTEST_FAIL() << "TRACKDECK_CLI is not set";
   const unsigned seed = seedToUse();
@@ -466,8 +481,8 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
       const bool large = n >= kSources - kLargeSources;
       const auto frames =
           std::uniform_int_distribution<std::size_t>(large ? 3000 : 120, large ? 6000 : 480)(sizes);
-      const std::string bytes =
-          mp3bytes::frames(frames) + mp3bytes::id3v1("source " + std::to_string(n));
+      const std::string bytes = mp3bytes::recording(frames, std::to_string(n)) +
+                                mp3bytes::id3v1("source " + std::to_string(n));
       sources.add(bytes, n, f.source(n, bytes));
     }
   }
@@ -511,7 +526,8 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
       const testsupport::PlayerMount::Fsck fsck = f.fsck();
       EXPECT_TRUE(fsck.clean) << "the file system after the kill:\n" << fsck.output;
     } else {
-      EXPECT_EQ(end.status, 0) << testsupport::readFile(f.scratch() / "stderr");
+      const std::string err = testsupport::readFile(f.scratch() / "stderr");
+      EXPECT_EQ(end.status, onlyLeftOut(err) ? 1 : 0) << err;
     }
 
     const DriveState left = readDrive(f.root(), sources);

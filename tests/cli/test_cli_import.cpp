@@ -21,10 +21,12 @@ namespace fs = std::filesystem;
 
 using Result = testsupport::CliResult;
 
-// Tagged audio long enough (50 frames, over a second) to count as a recording.
+// Tagged audio long enough (50 frames, over a second) to count as a recording; one
+// title, one recording.
 std::string mp3(std::string_view title) {
   using namespace mp3bytes;
-  return id3v2(3, frameV3("TIT2", text(title)) + frameV3("TPE1", text("Band"))) + frames(50);
+  return id3v2(3, frameV3("TIT2", text(title)) + frameV3("TPE1", text("Band"))) +
+         recording(50, title);
 }
 
 struct Scratch {

@@ -53,9 +53,9 @@ class Fixture {
     testsupport::writeFile(tmp_ / "pc" / name, bytes);
     return (tmp_ / "pc" / name).string();
   }
-  // An MP3 file on the PC: a few real frames after a tag naming it.
+  // An MP3 file on the PC: a few frames of a recording of its own after a tag naming it.
   [[nodiscard]] std::string mp3(const std::string& name, std::size_t frames = 3) const {
-    return source(name, mp3bytes::id3v1(name) + mp3bytes::frames(frames));
+    return source(name, mp3bytes::id3v1(name) + mp3bytes::recording(frames, name));
   }
 
   Result run(const std::vector<std::string>& args) const {
@@ -100,9 +100,9 @@ TEST(CliTracks, ARecordingAlreadyOnThePlayerIsNotCopiedAgainUnlessAsked) {
   ASSERT_EQ(f.run({"add", "--init", f.root().string(), song}).status, 0);
 
   const Result again = f.run({"add", f.root().string(), song});
-  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.status, 1) << "files left out";
   EXPECT_EQ(again.err,
-            "trackdeck-cli add: 1 file was already in the list and was not added again.\n");
+            "trackdeck-cli add: left out, already on the player as TRACK001.MP3: " + song + "\n");
   EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
 
   const Result copied = f.run({"add", "--copy-duplicates", f.root().string(), song});

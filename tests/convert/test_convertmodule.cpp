@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 #include "convert/audioprobe.h"
+#include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 #include "tests/convert/audiofixtures.h"
 #include "tests/support/tempdir.h"
@@ -46,4 +49,15 @@ TEST(ConvertModule, ReasonsAndCancelCrossTheModule) {
       convert::convertToMp3(fixture("tone_pcm_s44.wav"), out / "x.mp3", {}, control);
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_EQ(convertfixtures::listing(out.path()), "");
+}
+
+TEST(ConvertModule, DigestsTheSourcesAudioThroughTheModule) {
+  const std::string flac = convert::sourceAudioDigest(fixture("tone_flac_s44_cover.flac"));
+  ASSERT_EQ(flac.size(), 64u);
+  const testsupport::TempDir dir;
+  std::filesystem::copy_file(fixture("tone_flac_s44_cover.flac"), dir / "copy.flac");
+  EXPECT_EQ(convert::sourceAudioDigest(dir / "copy.flac"), flac) << "a copy";
+  EXPECT_NE(convert::sourceAudioDigest(fixture("tone_pcm_s44.wav")), flac) << "other audio";
+  EXPECT_EQ(convert::sourceAudioDigest(dir / "missing.flac"), "") << "no file";
+  EXPECT_EQ(convert::sourceAudioDigest(fixture("make_fixtures.sh")), "") << "no audio";
 }

@@ -31,6 +31,23 @@ inline std::string frames(std::size_t count, std::string_view header = {kHeader1
   return out;
 }
 
+// Frames of one recording: their bodies carry a pattern drawn from the seed,
+// so files made from other seeds hold other audio (whatever their tags).
+inline std::string recording(std::size_t count, std::string_view seed) {
+  std::uint32_t state = 2166136261u;  // FNV-1a of the seed, then a linear congruence
+  for (const char c : seed) state = (state ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string one = frame();
+    for (std::size_t j = 4; j < one.size(); ++j) {
+      state = state * 1664525u + 1013904223u;
+      one[j] = static_cast<char>(state >> 24);
+    }
+    out += one;
+  }
+  return out;
+}
+
 // A first frame (stereo MPEG-1: the VBR header 36 bytes in) carrying a Xing header.
 inline std::string xingFrame(std::int32_t frameCount, std::int32_t streamBytes,
                              std::string_view encoderTag) {

@@ -18,6 +18,7 @@
 #include "tests/convert/audiofixtures.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/scopedtmpdir.h"
 #include "tests/support/tempdir.h"
 #include "tracks/capacity.h"
@@ -152,6 +153,36 @@ TEST(ConvertAdd, AWriteConvertsFirstAndAFailedFileLetsTheOthersGo) {
   EXPECT_TRUE(ws.tracks[1].pending() && ws.tracks[1].convert);
   EXPECT_EQ(ws.tracks[1].caption, gone);
   EXPECT_TRUE(p.tmp.empty()) << "the converted files are removed";
+}
+
+TEST(ConvertAdd, AFileConvertedBeforeIsKnownAgainThroughTheMemory) {
+  Player p;
+  const testsupport::TempDir data;
+  const testsupport::ScopedEnv memory("XDG_DATA_HOME", data.path().string());
+  const std::string flac = p.pc("tone_flac_s44_cover.flac");
+  {
+    ops::Workspace ws = p.load();
+    ASSERT_EQ(ops::addFiles(ws, {flac}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");  // TRACK002
+  }
+  EXPECT_TRUE(fs::exists(data / "trackdeck" / "sync.sqlite"));
+
+  // Another run, the same audio under another name.
+  const fs::path copy = p.d.outside() / "copy" / "again.flac";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(flac, copy);
+  ops::Workspace again = p.load();
+  const ops::AddReport report = ops::addFiles(again, {copy.string()}, platform::DriveTable{});
+  EXPECT_EQ(report.added, 0);
+  EXPECT_EQ(report.leftOut(),
+            std::vector<std::string>{"left out, already on the player as TRACK002.MP3: " +
+                                     copy.string()});
+
+  // Without the memory the stored MP3 cannot be told from the FLAC's tags.
+  const testsupport::ScopedEnv forgotten("XDG_DATA_HOME", (data / "elsewhere").string());
+  ops::Workspace fresh = p.load();
+  EXPECT_EQ(ops::addFiles(fresh, {copy.string()}, platform::DriveTable{}).added, 1);
+  EXPECT_FALSE(fs::exists(data / "elsewhere")) << "a lookup makes no memory";
 }
 
 TEST(ConvertAdd, ACancelDuringTheConversionWritesNothingAndLeavesNoFile) {

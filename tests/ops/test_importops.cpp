@@ -35,7 +35,9 @@ struct Player {
     EXPECT_EQ(ops::writeTracks(ws, {}, {}, true).message(), "");
   }
   std::string song(const std::string& file, const std::string& title) const {
-    testsupport::writeFile(pc / file, mp3bytes::frames(50) + mp3bytes::id3v1(title, "Album"));
+    // One title, one recording.
+    testsupport::writeFile(pc / file,
+                           mp3bytes::recording(50, title) + mp3bytes::id3v1(title, "Album"));
     return (pc / file).string();
   }
   fs::path list(const std::string& file, const std::vector<std::string>& lines) const {
@@ -81,6 +83,36 @@ TEST(ImportPlaylist, StoredTracksAreReusedAndTheListOrderKept) {
   EXPECT_EQ(report.message(),
             "These entries of the list are not on this computer and were left out:\n  " +
                 (p.pc / "gone.mp3").string() + "\n");
+}
+
+TEST(ImportPlaylist, IdenticallyTaggedRipsEachGetTheirOwnEntry) {
+  Player p;
+  // Three rips tagged alike; the second is on the player already, under other tags.
+  std::vector<std::string> rips;
+  for (const char* rip : {"rip1", "rip2", "rip3"}) {
+    rips.push_back((p.pc / rip / "01.mp3").string());
+    testsupport::writeFile(rips.back(),
+                           mp3bytes::recording(50, rip) + mp3bytes::id3v1("Track 01", "Unknown"));
+  }
+  {
+    const std::string retagged = (p.pc / "rip2 retagged.mp3").string();
+    testsupport::writeFile(retagged,
+                           mp3bytes::recording(50, "rip2") + mp3bytes::id3v1("Two", "Known"));
+    ops::Workspace ws = p.load();
+    ASSERT_EQ(ops::addFiles(ws, {retagged}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");  // TRACK002
+  }
+  const fs::path list =
+      p.list("rips.m3u", {"rip3/01.mp3", "rip1/01.mp3", "rip2/01.mp3", "rip3/01.mp3"});
+  const ops::ImportReport report = p.import(list);
+  ASSERT_TRUE(report.created) << report.message();
+  EXPECT_EQ(report.written, 2);
+  EXPECT_EQ(report.reused, 1);
+  ASSERT_EQ(p.d.get("PLAYLIST/LIST001.PL"),
+            "4\nTRACK003.MP3\nTRACK004.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
+  // Each entry plays its own rip.
+  EXPECT_EQ(p.d.get("MUSIC/TRACK003.MP3"), testsupport::readFile(rips[2]));
+  EXPECT_EQ(p.d.get("MUSIC/TRACK004.MP3"), testsupport::readFile(rips[0]));
 }
 
 TEST(ImportPlaylist, RefusalsWriteNothing) {

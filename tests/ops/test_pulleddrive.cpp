@@ -32,10 +32,10 @@ using playlisttest::PlayerDrive;
 
 using testsupport::Tmpfs;
 
-// A distinct MP3 file outside the drive; the title makes its bytes its own.
+// A distinct MP3 file outside the drive; its name makes its audio its own.
 std::string pcFile(const PlayerDrive& d, const std::string& name, std::size_t frames) {
   const fs::path path = d.outside() / "pc" / (name + ".mp3");
-  testsupport::writeFile(path, mp3bytes::frames(frames) + mp3bytes::id3v1(name));
+  testsupport::writeFile(path, mp3bytes::recording(frames, name) + mp3bytes::id3v1(name));
   return path.string();
 }
 

@@ -25,13 +25,13 @@ struct Player {
   PlayerDrive d;
   Player() {
     for (const char* name : {"TRACK001.MP3", "TRACK002.MP3"}) {
-      d.put(std::string("MUSIC/") + name, mp3bytes::id3v1(name) + mp3bytes::frames(3));
+      d.put(std::string("MUSIC/") + name, mp3bytes::id3v1(name) + mp3bytes::recording(3, name));
     }
     d.put("H2.PL", "2\nTRACK001.MP3\nTRACK002.MP3\n");
   }
   std::string pcFile(const std::string& name) const {
     const fs::path path = d.outside() / name;
-    testsupport::writeFile(path, mp3bytes::id3v1(name) + mp3bytes::frames(3));
+    testsupport::writeFile(path, mp3bytes::id3v1(name) + mp3bytes::recording(3, name));
     return path.string();
   }
   ops::Workspace load() const { return ops::loadWorkspace(d.drive(), {false, {}}); }
@@ -145,11 +145,78 @@ TEST(AddFiles, ARecordingAlreadyThereIsLeftOutUnlessAsked) {
   const ops::AddReport left = ops::addFiles(again, twice, platform::DriveTable{});
   EXPECT_EQ(left.added, 0);
   EXPECT_EQ(left.alreadyThere, 2);
-  EXPECT_EQ(left.message(), "2 files were already in the list and were not added again.\n");
+  const std::string line = "left out, already on the player as TRACK003.MP3: " + song.string();
+  EXPECT_EQ(left.message(), line + "\n" + line + "\n");
 
   const ops::AddReport copied = ops::addFiles(again, twice, platform::DriveTable{}, {{}, true});
   EXPECT_EQ(copied.added, 2);
   EXPECT_EQ(copied.message(), "");
+}
+
+// The tags rippers write when they know nothing of the disc.
+std::string generic(const char* title) {
+  return mp3bytes::id3v2(3, mp3bytes::frameV3("TIT2", mp3bytes::text(title)) +
+                                mp3bytes::frameV3("TPE1", mp3bytes::text("Unknown Artist")) +
+                                mp3bytes::frameV3("TALB", mp3bytes::text("Unknown Album")));
+}
+
+TEST(AddFiles, DifferentRecordingsUnderTheSameTagsAllReachThePlayer) {
+  Player p;
+  std::vector<std::string> files;
+  // Three rips tagged alike, and two untagged 01.mp3 from two album folders;
+  // all of the same length.
+  for (const char* rip : {"rip1", "rip2", "rip3"}) {
+    files.push_back((p.d.outside() / rip / "Track 01.mp3").string());
+    testsupport::writeFile(files.back(), generic("Track 01") + mp3bytes::recording(40, rip));
+  }
+  for (const char* album : {"Album A", "Album B"}) {
+    files.push_back((p.d.outside() / album / "01.mp3").string());
+    testsupport::writeFile(files.back(), mp3bytes::recording(40, album));
+  }
+  ops::Workspace ws = p.load();
+  const ops::AddReport added = ops::addFiles(ws, files, platform::DriveTable{});
+  EXPECT_EQ(added.added, 5);
+  EXPECT_EQ(added.message(), "");
+  ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string track = "MUSIC/TRACK00" + std::to_string(i + 3) + ".MP3";
+    EXPECT_EQ(p.d.get(track), testsupport::readFile(files[i])) << files[i];
+  }
+}
+
+TEST(AddFiles, TheSameAudioUnderOtherTagsIsLeftOutAndNamed) {
+  Player p;
+  const fs::path stored = p.d.outside() / "stored.mp3";
+  testsupport::writeFile(stored, generic("Song") + mp3bytes::recording(40, "song"));
+  ops::Workspace ws = p.load();
+  ASSERT_EQ(ops::addFiles(ws, {stored.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
+
+  // Re-tagged (a picture's worth of tag, a LAME header frame, an ID3v1 block),
+  // and a new recording added twice.
+  const fs::path retagged = p.d.outside() / "retagged.mp3";
+  const std::string bigTag = mp3bytes::id3v2(
+      3, mp3bytes::frameV3("TIT2", mp3bytes::text("Song (Remastered)")) + std::string(5000, '\0'));
+  testsupport::writeFile(retagged, bigTag + mp3bytes::xingFrame(40, 16680, "LAME3.100") +
+                                       mp3bytes::recording(40, "song") +
+                                       mp3bytes::id3v1("Song", "Best of"));
+  const fs::path fresh = p.d.outside() / "fresh.mp3";
+  testsupport::writeFile(fresh, generic("Song") + mp3bytes::recording(40, "fresh"));
+  ops::Workspace again = p.load();
+  const ops::AddReport added = ops::addFiles(
+      again, {retagged.string(), fresh.string(), fresh.string()}, platform::DriveTable{});
+  EXPECT_EQ(added.added, 1);
+  EXPECT_EQ(added.alreadyThere, 2);
+  EXPECT_EQ(added.leftOut(),
+            (std::vector<std::string>{
+                "left out, already on the player as TRACK003.MP3: " + retagged.string(),
+                "left out, already in the list: " + fresh.string()}));
+  EXPECT_EQ(added.outcomes[0].match, "TRACK003.MP3");
+  EXPECT_TRUE(added.outcomes[0].onPlayer);
+
+  const ops::AddReport copied =
+      ops::addFiles(again, {retagged.string()}, platform::DriveTable{}, {{}, true});
+  EXPECT_EQ(copied.added, 1) << "--copy-duplicates";
 }
 
 TEST(KillTracks, NamesLeaveEveryPlaylistAndTheIndexBeforeTheFilesGo) {
