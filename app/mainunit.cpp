@@ -248,8 +248,7 @@ void TMainForm::BuildMenus() {
   CopyDuplicates1 = Mode1->addAction(QStringLiteral("Copy du&plicates"));
   CopyDuplicates1->setCheckable(true);
   CopyDuplicates1->setToolTip(
-      QStringLiteral("Add a recording the list already holds (same title, artist, album and "
-                     "length) once more"));
+      QStringLiteral("Add a recording the list already holds (the same audio) once more"));
   Mode1->addSeparator();
   UnicodeTags1 = Mode1->addAction(QStringLiteral("&UnicodeTags"));
   UnicodeTags1->setCheckable(true);
