@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "tests/support/tempdir.h"
 
@@ -15,11 +19,14 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) {
+namespace {
+
+// The command started with stdout and stderr to files in scratch; -1 when there is no CLI.
+pid_t spawnCli(const std::vector<std::string>& args, const fs::path& scratch) {
   const char* cli = std::getenv("TRACKDECK_CLI");
   if (cli == nullptr) {
     ADD_FAILURE() << "TRACKDECK_CLI is not set";
-    return {};
+    return -1;
   }
   const fs::path outPath = scratch / "stdout";
   const fs::path errPath = scratch / "stderr";
@@ -57,13 +64,38 @@ CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) 
     ::execve(cli, cargv.data(), cenv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+CliResult collect(int status, const fs::path& scratch) {
   CliResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(scratch / "stdout");
+  result.err = readFile(scratch / "stderr");
+  return result;
+}
+
+}  // namespace
+
+CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch) {
+  const pid_t pid = spawnCli(args, scratch);
+  if (pid < 0) return {};
   int status = 0;
   ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
+  return collect(status, scratch);
+}
+
+CliResult runCliSignalled(const std::vector<std::string>& args, const fs::path& scratch, int signal,
+                          const std::function<bool()>& when) {
+  const pid_t pid = spawnCli(args, scratch);
+  if (pid < 0) return {};
+  int status = 0;
+  bool sent = false;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (!sent && when()) sent = ::kill(pid, signal) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return collect(status, scratch);
 }
 
 }  // namespace testsupport

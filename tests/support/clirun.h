@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ struct CliResult {
 // stdout and stderr go to files in scratch; the user's configuration is
 // scratch/config (XDG_CONFIG_HOME) and the runtime folder scratch/runtime.
 CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+// As runCli, sending the signal once, as soon as when() holds while the
+// command runs; status -1 when the signal ended it.
+CliResult runCliSignalled(const std::vector<std::string>& args,
+                          const std::filesystem::path& scratch, int signal,
+                          const std::function<bool()>& when);
 
 }  // namespace testsupport
