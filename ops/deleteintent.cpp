@@ -24,11 +24,12 @@ constexpr char kMusic[] = "\\MUSIC\\";
 constexpr char kInfo[] = "\\INFO\\";
 constexpr char kPlaylist[] = "\\PLAYLIST\\";
 constexpr std::string_view kMarkSuffix = ".delete";
+// Made once every mark is on the medium: the moment the delete counts as
+// recorded, so that a kill while the marks are made records none of it.
+constexpr char kRecorded[] = "\\MUSIC\\.delete-recorded";
 // Below this much free space beside the index's own size, a rewrite of the
 // lists may not find the room for its new file.
 constexpr std::int64_t kRewriteRoom = 256 * 1024;
-
-std::string markName(const std::string& track) { return "." + track + std::string(kMarkSuffix); }
 
 std::optional<fs::path> markPath(const platform::Drive& drive, const std::string& track) {
   return drive.resolve(kMusic + markName(track));
@@ -77,6 +78,8 @@ std::vector<std::string> withoutNames(const std::vector<std::string>& names,
   return kept;
 }
 
+std::string markName(const std::string& track) { return "." + track + std::string(kMarkSuffix); }
+
 std::string foldedName(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -95,8 +98,11 @@ bool markForDelete(const platform::Drive& drive, const std::vector<std::string>&
     }
     made.push_back(track);
   }
-  if (!made.empty() && !syncMusicFolder(drive)) {
-    why = "the drive could not be flushed";
+  if (made.empty()) return true;
+  const auto recorded = drive.resolve(kRecorded);
+  if (!syncMusicFolder(drive) || !recorded || !platform::writeFileWhole(*recorded, {}, &why) ||
+      !syncMusicFolder(drive)) {
+    if (why.empty()) why = "the drive could not be flushed";
     (void)unmarkForDelete(drive, made);
     return false;
   }
@@ -104,6 +110,12 @@ bool markForDelete(const platform::Drive& drive, const std::vector<std::string>&
 }
 
 std::vector<std::string> markedForDelete(const platform::Drive& drive) {
+  const auto recorded = drive.resolve(kRecorded);
+  if (!recorded || !platform::fileExists(*recorded)) return {};
+  return tracksMarked(drive);
+}
+
+std::vector<std::string> tracksMarked(const platform::Drive& drive) {
   std::vector<std::string> tracks;
   for (const std::string& mark : filesIn(drive, "\\MUSIC", [](const std::string& name) {
          return name.size() > 1 + kMarkSuffix.size() && name.front() == '.' &&
@@ -116,6 +128,10 @@ std::vector<std::string> markedForDelete(const platform::Drive& drive) {
 }
 
 bool unmarkForDelete(const platform::Drive& drive, const std::vector<std::string>& tracks) {
+  // The record goes first: marks left without it are a leftover, never a delete.
+  const auto recorded = drive.resolve(kRecorded);
+  if (recorded && platform::entryExists(*recorded) && !platform::removeFile(*recorded))
+    return false;
   bool all = true;
   for (const std::string& track : tracks) {
     const auto path = markPath(drive, track);
@@ -155,7 +171,11 @@ void makeRoomForDelete(const platform::Drive& drive, const std::vector<std::stri
 FinishedDelete finishRecordedDeletes(const platform::Drive& drive) {
   FinishedDelete done;
   const std::vector<std::string> marked = markedForDelete(drive);
-  if (marked.empty()) return done;
+  if (marked.empty()) {
+    // Marks of a delete killed before it was recorded: nothing was changed for them.
+    (void)unmarkForDelete(drive, tracksMarked(drive));
+    return done;
+  }
   std::set<std::string> doomed;
   for (const std::string& track : marked) doomed.insert(foldedName(track));
   makeRoomForDelete(drive, marked);

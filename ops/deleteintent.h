@@ -19,15 +19,21 @@ namespace ops {
 [[nodiscard]] std::vector<std::string> withoutNames(const std::vector<std::string>& names,
                                                     const std::set<std::string>& doomed);
 
-// One empty hidden file per doomed track beside it (\MUSIC\.TRACK012.MP3.delete):
-// it takes no cluster, so a full drive can still record a delete, and the
-// player reads nothing but its fixed names. False, with the reason, when not
-// every mark reached the medium (the marks made are removed again).
+// One empty hidden file per doomed track beside it (\MUSIC\.TRACK012.MP3.delete),
+// then, once they are on the medium, \MUSIC\.delete-recorded: empty files
+// take no cluster, so a full drive can still record a delete, and the player
+// reads nothing but its fixed names. The last file makes the record whole at
+// one instant. False, with the reason, when it did not reach the medium (the
+// marks made are removed again).
 [[nodiscard]] bool markForDelete(const platform::Drive& drive,
                                  const std::vector<std::string>& tracks, std::string& why);
 // The tracks (CP932 names) whose delete is recorded on the drive.
 [[nodiscard]] std::vector<std::string> markedForDelete(const platform::Drive& drive);
-// Removes the marks of these tracks; false when one stays.
+// The name of a track's mark in \MUSIC\ (".TRACK012.MP3.delete").
+[[nodiscard]] std::string markName(const std::string& track);
+// The tracks that have a mark, recorded or not.
+[[nodiscard]] std::vector<std::string> tracksMarked(const platform::Drive& drive);
+// Removes the record, then the marks of these tracks; false when one stays.
 bool unmarkForDelete(const platform::Drive& drive, const std::vector<std::string>& tracks);
 
 // The playlist files of \PLAYLIST\ rewritten without the doomed names (folded

@@ -613,6 +613,12 @@ CheckReport checkDrive(const platform::Drive& drive, bool repair,
     if (!report.error.empty()) return report;
     temporaries = temporaryFiles(drive);
     marked = markedForDelete(drive);
+    // Marks of a delete killed before it was recorded are leftovers like temporaries.
+    if (marked.empty()) {
+      for (const std::string& track : tracksMarked(drive)) {
+        if (const auto path = drive.resolve(kMusic + markName(track))) temporaries.push_back(*path);
+      }
+    }
   }
   DriveCheck check(drive, labels, report);
   if (!repair) {

@@ -220,12 +220,14 @@ TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
          d.put("MUSIC/TRACK002.MP3", kAudio);
          d.put("INFO/TRACK002.MP3", labelSaying(100));
          d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.delete-recorded", "");
        },
        {Kind::UnfinishedDelete},
        true,
        {{"MUSIC/TRACK002.MP3", kAbsent},
         {"INFO/TRACK002.MP3", kAbsent},
         {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.delete-recorded", kAbsent},
         {"H2.PL", "1\nTRACK001.MP3\n"}}},
       {"delete killed before any list changed is finished too",
        [](const PlayerDrive& d) {
@@ -233,13 +235,29 @@ TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
          d.put("H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n");
          d.addPlaylist(1, "one", {"TRACK002.MP3", "TRACK001.MP3", "TRACK002.MP3"});
          d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.delete-recorded", "");
        },
        {Kind::UnfinishedDelete},
        true,
        {{"MUSIC/TRACK002.MP3", kAbsent},
         {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.delete-recorded", kAbsent},
         {"H2.PL", "1\nTRACK001.MP3\n"},
         {"PLAYLIST/LIST001.PL", "1\nTRACK001.MP3\n"}}},
+      {"marks of a delete killed before it was recorded are leftovers: nothing is deleted",
+       [](const PlayerDrive& d) {
+         d.put("MUSIC/TRACK002.MP3", kAudio);
+         d.put("INFO/TRACK002.MP3", labelSaying(100));
+         d.put("H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n");
+         d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.TRACK001.MP3.delete", "");
+       },
+       {Kind::TemporaryFile},
+       true,
+       {{"MUSIC/TRACK002.MP3", kAudio},
+        {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.TRACK001.MP3.delete", kAbsent},
+        {"H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n"}}},
       {"playlist the root list has no room for is left",
        [](const PlayerDrive& d) {
          addPlaylists(d, 2, 17);

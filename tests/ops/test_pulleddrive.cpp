@@ -178,6 +178,7 @@ TEST(FullDrive, DeleteAndRepairStillWork) {
   // What a killed delete and a foreign program leave, on a drive full again.
   d.put("H2.PL", "4\nTRACK002.MP3\nTRACK003.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
   d.put("MUSIC/.TRACK002.MP3.delete", "");
+  d.put("MUSIC/.delete-recorded", "");
   fillUp(d.root() / "filler3");
   const ops::CheckReport repaired = ops::checkDrive(d.drive(), true, {});
   EXPECT_EQ(repaired.error, "");
@@ -185,6 +186,7 @@ TEST(FullDrive, DeleteAndRepairStillWork) {
   EXPECT_EQ(d.get("H2.PL"), "2\nTRACK003.MP3\nTRACK004.MP3\n");
   EXPECT_FALSE(fs::exists(d.root() / "MUSIC/TRACK002.MP3"));
   EXPECT_FALSE(fs::exists(d.root() / "MUSIC/.TRACK002.MP3.delete"));
+  EXPECT_FALSE(fs::exists(d.root() / "MUSIC/.delete-recorded"));
 }
 
 }  // namespace
