@@ -198,6 +198,20 @@ TEST(CliLs, ShowsTracksAndPlaylists) {
   EXPECT_NE(text.out.find("Rock"), std::string::npos) << text.out;
 }
 
+// Tag text is the drive's to choose: on a terminal it must not move the cursor
+// or break a line, so plain ls escapes what --json escapes.
+TEST(CliLs, ControlCharactersInTagsAreEscaped) {
+  PlayerFolder player;
+  player.put("MUSIC/TRACK001.MP3", mp3bytes::frames(20) + mp3bytes::id3v1("a\x1b[2Jb\x07"
+                                                                          "c\nd\te",
+                                                                          "Album\rX"));
+  const Result text = player.run({"ls", player.drive()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\ta\\u001b[2Jb\\u0007c\\nd\\te\t"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\tAlbum\\rX\n"), std::string::npos) << text.out;
+  for (const char c : {'\x1b', '\x07', '\r'}) EXPECT_EQ(text.out.find(c), std::string::npos);
+}
+
 // New renders the name in the settings' label font, as the window does: the
 // bitmap equals that of a track label of the same text written by add.
 TEST(CliPlaylist, NewUsesTheSettingsLabelFont) {
