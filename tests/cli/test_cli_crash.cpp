@@ -573,7 +573,10 @@ TEST(CliCrash, KilledRmIsFinishedNeverUndone) {
   milliseconds whole{0};
   {
     const auto start = Clock::now();
-    const testsupport::CliResult r = f.run({"rm", f.drive(), before.index.front()});
+    std::vector<std::string> args = {"rm", f.drive()};
+    args.insert(args.end(), before.index.begin(),
+                before.index.begin() + static_cast<std::ptrdiff_t>(kDoomed));
+    const testsupport::CliResult r = f.run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     whole = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   }

@@ -46,6 +46,7 @@ class PlayerFolder {
     return testsupport::readFile(root_ / relative);
   }
   [[nodiscard]] bool has(const std::string& relative) const { return fs::exists(root_ / relative); }
+  void remove(const std::string& relative) const { fs::remove(root_ / relative); }
   [[nodiscard]] std::size_t fileCount() const {
     std::size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root_))
@@ -202,6 +203,8 @@ TEST(CliLs, ShowsTracksAndPlaylists) {
 // or break a line, so plain ls escapes what --json escapes.
 TEST(CliLs, ControlCharactersInTagsAreEscaped) {
   PlayerFolder player;
+  // A new file: on fusefat, one truncated and written again did not read back whole.
+  player.remove("MUSIC/TRACK001.MP3");
   player.put("MUSIC/TRACK001.MP3", mp3bytes::frames(20) + mp3bytes::id3v1("a\x1b[2Jb\x07"
                                                                           "c\nd\te",
                                                                           "Album\rX"));
