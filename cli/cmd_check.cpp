@@ -26,12 +26,14 @@ void printFindings(const ops::CheckReport& report) {
     std::printf("  %s: %s (%s)%s\n", std::string(ops::kindText(finding.kind)).c_str(),
                 platform::cp932ToUtf8(finding.subject).c_str(),
                 platform::cp932ToUtf8(finding.detail).c_str(),
-                finding.repaired ? ", repaired" : "");
+                finding.repaired ? ", repaired"
+                : finding.notice ? ", left as it is"
+                                 : "");
   }
 }
 
 std::string summary(const ops::CheckReport& report, bool repair) {
-  const int found = static_cast<int>(report.findings.size());
+  const int found = report.problemCount();
   const int repaired = report.repairedCount();
   if (found == 0) return "the drive is consistent";
   if (!repair) return plural(found) + " found";

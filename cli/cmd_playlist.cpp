@@ -86,20 +86,23 @@ std::string lsJson(const tracks::Rows& rows, const playlists::Catalogue& cat) {
 
 std::string utf8(std::string_view cp932) { return platform::cp932ToUtf8(cp932); }
 
+// Drive text as a terminal may show it.
+std::string shown(std::string_view utf8Text) { return cli::escapedText(utf8Text); }
+
 void printLsText(const tracks::Rows& rows, const playlists::Catalogue& cat) {
   std::printf("Tracks: %zu\n", rows.size());
   for (const tracks::TrackRow& row : rows) {
-    std::printf("  %s\t%s\t%s\t%s\n", utf8(row.caption).c_str(),
-                device::shownText(row.sub, device::kTitle).c_str(),
-                device::shownText(row.sub, device::kArtist).c_str(),
-                device::shownText(row.sub, device::kAlbum).c_str());
+    std::printf("  %s\t%s\t%s\t%s\n", shown(utf8(row.caption)).c_str(),
+                shown(device::shownText(row.sub, device::kTitle)).c_str(),
+                shown(device::shownText(row.sub, device::kArtist)).c_str(),
+                shown(device::shownText(row.sub, device::kAlbum)).c_str());
   }
   std::printf("Playlists: %d\n", cat.count());
   for (int slot = 0; slot < cat.count(); ++slot) {
     const auto& entries = cat.PlaylistEntries[slot];
-    std::printf("  %d\t%s\t%s\t%zu entries\n", slot + 1, utf8(cat.names[slot]).c_str(),
-                playlists::fileNameOf(cat.PlaylistPath[slot]).c_str(), entries.size());
-    for (const std::string& entry : entries) std::printf("    %s\n", utf8(entry).c_str());
+    std::printf("  %d\t%s\t%s\t%zu entries\n", slot + 1, shown(utf8(cat.names[slot])).c_str(),
+                shown(playlists::fileNameOf(cat.PlaylistPath[slot])).c_str(), entries.size());
+    for (const std::string& entry : entries) std::printf("    %s\n", shown(utf8(entry)).c_str());
   }
 }
 

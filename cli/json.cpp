@@ -30,8 +30,10 @@ std::size_t utf8Length(std::string_view s) {
 
 }  // namespace
 
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
+std::string jsonString(std::string_view utf8) { return '"' + escapedText(utf8, true) + '"'; }
+
+std::string escapedText(std::string_view utf8, bool json) {
+  std::string out;
   while (!utf8.empty()) {
     const char c = utf8[0];
     const std::size_t length = utf8Length(utf8);
@@ -42,7 +44,7 @@ std::string jsonString(std::string_view utf8) {
     }
     if (length > 1) {
       out.append(utf8.substr(0, length));
-    } else if (c == '"' || c == '\\') {
+    } else if (json && (c == '"' || c == '\\')) {
       out += '\\';
       out += c;
     } else if (c == '\n') {
@@ -61,7 +63,6 @@ std::string jsonString(std::string_view utf8) {
     }
     utf8.remove_prefix(length);
   }
-  out += '"';
   return out;
 }
 

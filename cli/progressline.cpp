@@ -17,7 +17,9 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 
 InterruptWatch::InterruptWatch() {
   ::sigemptyset(&set_);
-  ::sigaddset(&set_, SIGINT);
+  // A closed terminal (SIGHUP) or a polite kill (SIGTERM) stops the run as Ctrl-C
+  // does, so its own cleanup still happens.
+  for (const int signal : kInterruptSignals) ::sigaddset(&set_, signal);
   ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
 }
 
@@ -25,7 +27,7 @@ InterruptWatch::~InterruptWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullpt
 
 bool InterruptWatch::interrupted() {
   const timespec now{};
-  if (!hit_) hit_ = ::sigtimedwait(&set_, nullptr, &now) == SIGINT;
+  if (!hit_) hit_ = ::sigtimedwait(&set_, nullptr, &now) > 0;
   return hit_;
 }
 

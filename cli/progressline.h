@@ -8,7 +8,9 @@
 
 namespace cli {
 
-// SIGINT held while a write runs and taken at each progress report: it
+inline constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// SIGINT, SIGTERM and SIGHUP held while a write runs and taken at each progress report: it
 // cancels the write cleanly, so a conversion leaves no temporary file. The
 // converting threads start after the mask is set and inherit it.
 class InterruptWatch {

@@ -238,6 +238,14 @@ LabelRecord decodeLabelRecord(std::string_view bytes) {
   return label;
 }
 
+std::optional<std::int64_t> labelledFileSize(const LabelRecord& record) {
+  constexpr std::uint32_t kStandInRate = kDefaultFileSize / kDefaultDuration;
+  if (!record.track ||
+      (record.duration == kDefaultDuration && record.bytesPerSecond == kStandInRate))
+    return std::nullopt;
+  return static_cast<std::int64_t>(record.bytesPerSecond) * record.duration;
+}
+
 std::optional<std::string> renderTrackLabel(const SubItems& sub, std::string_view format,
                                             const LabelFont& font) {
   if (!canRenderLabels()) return std::nullopt;

@@ -60,6 +60,12 @@ struct LabelRecord {
 // Decodes the first 1024 bytes; a short record counts as padded with zeros.
 [[nodiscard]] LabelRecord decodeLabelRecord(std::string_view bytes);
 
+// The least size of the track's file by its label: bytes per second by
+// seconds (the quotient was rounded down). nullopt for a playlist label, and
+// for one drawn with the stand-in figures of a track whose size or length was
+// not known.
+[[nodiscard]] std::optional<std::int64_t> labelledFileSize(const LabelRecord& record);
+
 // The record of a track's label built from sub with the label format, its
 // bitmap drawn from the texts' full spellings when the row has them; nullopt
 // when no label can be drawn (no font engine).

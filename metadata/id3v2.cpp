@@ -80,7 +80,9 @@ std::uint16_t trackOf(std::string_view text) {
   const std::size_t slash = text.find('/');
   if (slash != std::string_view::npos) text = text.substr(0, slash);
   const std::optional<std::int32_t> number = parseInt(text);
-  return number ? static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number) & 0xffff) : 0;
+  // A negative number is no track: wrapped, "-3" would show as 65533.
+  if (!number || *number < 0) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number) & 0xffff);
 }
 
 // "(17)Rock" gives "Rock"; "(17)" alone gives nothing.

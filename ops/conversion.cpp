@@ -1,9 +1,13 @@
 // The parallel batch of conversions: workers per core, progress on the caller's thread.
 #include "ops/conversion.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +30,24 @@ constexpr auto kReportEvery = std::chrono::milliseconds(100);
 // Leaves room in a file name for the ".mp3", a " (n)" and the temporary name around it.
 constexpr std::size_t kMaxStemBytes = 200;
 constexpr char kCancelled[] = "cancelled";
+constexpr std::string_view kFolderStem = "trackdeck-convert-";
+constexpr std::size_t kMkdtempSuffix = 6;  // XXXXXX
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// The owner's process id of "trackdeck-convert-<pid>-XXXXXX"; 0 for any other name.
+pid_t ownerOf(std::string_view name) {
+  if (!name.starts_with(kFolderStem) || name.size() < kFolderStem.size() + kMkdtempSuffix + 2)
+    return 0;
+  const std::string_view pid =
+      name.substr(kFolderStem.size(), name.size() - kFolderStem.size() - kMkdtempSuffix - 1);
+  if (name[name.size() - kMkdtempSuffix - 1] != '-' || !allDigits(pid) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
 
 // A stem cut to the limit without splitting a UTF-8 character.
 std::string shortStem(const fs::path& source) {
@@ -38,10 +60,29 @@ std::string shortStem(const fs::path& source) {
 
 }  // namespace
 
+int ConvertedFolder::removeStale(const fs::path& parent) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = ownerOf(it->path().filename().string());
+    struct stat st {};
+    // lstat: a link of that name is not followed, and only our own folders go.
+    if (owner <= 0 || owner == ::getpid() || ::lstat(it->path().c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removing;
+    if (fs::remove_all(it->path(), removing) > 0 && !removing) ++removed;
+  }
+  return removed;
+}
+
 ConvertedFolder ConvertedFolder::create(std::string* why) {
   std::error_code ec;
   const fs::path parent = fs::temp_directory_path(ec);
-  std::string name = (parent / "trackdeck-convert-XXXXXX").string();
+  if (!ec) (void)removeStale(parent);  // a killed run's leftovers; what stays is no one's loss
+  std::string name =
+      (parent / (std::string(kFolderStem) + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (ec || ::mkdtemp(name.data()) == nullptr) {
     if (why != nullptr)
       *why = "cannot create a temporary folder: " + (ec ? ec.message() : std::strerror(errno));

@@ -17,9 +17,13 @@ namespace ops {
 class ConvertedFolder {
  public:
   ConvertedFolder() = default;
-  // Makes a new private folder under the system's temporary folder; an empty
-  // object, with the system's reason in *why, when that fails.
+  // Makes a new private folder (trackdeck-convert-<pid>-XXXXXX) under the
+  // system's temporary folder, after removing those of processes that are
+  // gone; an empty object, with the system's reason in *why, when that fails.
   [[nodiscard]] static ConvertedFolder create(std::string* why = nullptr);
+  // Removes the folders in parent of that pattern that this user owns and
+  // whose process is gone (links are not followed); how many.
+  static int removeStale(const std::filesystem::path& parent);
   ~ConvertedFolder();
   ConvertedFolder(ConvertedFolder&& other) noexcept;
   ConvertedFolder& operator=(ConvertedFolder&& other) noexcept;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -18,6 +19,7 @@
 
 #include "device/indexfile.h"
 #include "device/labelfile.h"
+#include "ops/deleteintent.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
@@ -35,20 +37,15 @@ namespace {
 
 using Kind = CheckFinding::Kind;
 
-constexpr std::chrono::milliseconds kLockWait{2000};
 constexpr std::chrono::milliseconds kLockPoll{50};
 constexpr std::size_t kShownPlaylists = playlists::MaxPlaylists;
 constexpr char kMusic[] = "\\MUSIC\\";
 constexpr char kInfo[] = "\\INFO\\";
 constexpr char kPlaylist[] = "\\PLAYLIST\\";
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+bool lessFolded(const std::string& a, const std::string& b) {
+  return foldedName(a) < foldedName(b);
 }
-
-bool lessFolded(const std::string& a, const std::string& b) { return folded(a) < folded(b); }
 
 // stem + 001..999 + extension, in any case ("TRACK" "123" ".MP3").
 bool isNumberedName(std::string_view name, std::string_view stem, std::string_view extension) {
@@ -58,8 +55,8 @@ bool isNumberedName(std::string_view name, std::string_view stem, std::string_vi
       std::all_of(digits.begin(), digits.end(),
                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
       digits != "000";
-  return numbered && folded(name.substr(0, stem.size())) == folded(stem) &&
-         folded(name.substr(stem.size() + 3)) == folded(extension);
+  return numbered && foldedName(name.substr(0, stem.size())) == foldedName(stem) &&
+         foldedName(name.substr(stem.size() + 3)) == foldedName(extension);
 }
 
 // The regular files of a layout folder ("\MUSIC\") whose names fit the pattern, ascending.
@@ -111,7 +108,8 @@ std::optional<platform::UniqueFd> lockForReading(const platform::Drive& drive, s
     why = drive.root().string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  // As long as a writer waits: a check is no less patient than an add.
+  const auto until = std::chrono::steady_clock::now() + WriteSession::Options{}.wait;
   while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
       why = errno == EWOULDBLOCK || errno == EINTR
@@ -161,9 +159,23 @@ class DriveCheck {
     }
   }
 
+  // The tracks of interrupted deletes; those in finished count as repaired.
+  void noteDeletes(const std::vector<std::string>& marked,
+                   const std::vector<std::string>& finished) {
+    for (const std::string& name : marked) {
+      const std::size_t at = add(Kind::UnfinishedDelete, kMusic + name,
+                                 "its delete was interrupted; a repair finishes it");
+      report_.findings[at].repaired =
+          std::find(finished.begin(), finished.end(), name) != finished.end();
+      // The rest of what such a track shows is the delete's, not a fault of its own.
+      passed_.insert(foldedName(name));
+    }
+  }
+
   void find(const Survey& survey) {
     findTracks(survey);
     findLabels();
+    findOrphanLabels();
     findRootList(survey);
     findPlaylistEntries();
   }
@@ -172,9 +184,9 @@ class DriveCheck {
   // lists before their files are deleted. A drive that is gone stops it.
   void repair(const WriteSession& session) {
     using Step = void (DriveCheck::*)();
-    for (const Step step :
-         {&DriveCheck::writeLabels, &DriveCheck::fixPlaylists, &DriveCheck::writeTrackIndex,
-          &DriveCheck::writeRootList, &DriveCheck::deleteIncomplete}) {
+    for (const Step step : {&DriveCheck::freeSpace, &DriveCheck::writeLabels,
+                            &DriveCheck::fixPlaylists, &DriveCheck::writeTrackIndex,
+                            &DriveCheck::writeRootList, &DriveCheck::deleteIncomplete}) {
       report_.error = session.check();
       if (!report_.error.empty()) return;
       (this->*step)();
@@ -196,6 +208,7 @@ class DriveCheck {
   struct Doomed {
     std::string name;
     std::size_t finding;
+    bool indexed = false;  // \H2.PL names it: it goes only once the index is rewritten
   };
   struct PlaylistFix {
     std::string file;
@@ -225,18 +238,56 @@ class DriveCheck {
   }
 
   void findTracks(const Survey& survey) {
-    std::set<std::string> indexed;
+    std::map<std::string, int> indexed;  // folded name: how often H2.PL names it
     for (const std::string& name : survey.trackIndex) {
-      indexed.insert(folded(name));
-      if (playlists::trackFileOf(drive_, name))
-        index_.push_back(name);
+      if (indexed[foldedName(name)]++ > 0) continue;
+      if (passed_.contains(foldedName(name))) continue;
+      if (const auto track = playlists::trackFileOf(drive_, name))
+        judgeIndexed(name, *track);
       else
         dropped_.push_back(
             add(Kind::MissingTrack, name, "H2.PL names it; \\MUSIC\\ holds no such file"));
     }
-    for (const std::string& name : survey.tracks) {
-      if (!indexed.contains(folded(name))) judgeUnindexed(name);
+    for (const std::string& name : index_) {
+      const int times = indexed[foldedName(name)];
+      if (times > 1)
+        dropped_.push_back(
+            add(Kind::RepeatedEntry, name,
+                "H2.PL names it " + std::to_string(times) + " times; a repair keeps the first"));
     }
+    for (const std::string& name : survey.tracks) {
+      const std::string key = foldedName(name);
+      if (!indexed.contains(key) && !passed_.contains(key)) judgeUnindexed(name);
+    }
+  }
+
+  // An empty track holds nothing to lose: it leaves the lists and goes. One
+  // shorter than its label says may still play in part: it stays, reported.
+  void judgeIndexed(const std::string& name, const fs::path& track) {
+    const std::int64_t size = platform::fileSize(track).value_or(0);
+    if (size == 0) {
+      doomed_.push_back({name,
+                         add(Kind::ShortTrack, kMusic + name,
+                             "zero bytes; a repair takes it out of the lists and deletes it"),
+                         true});
+      doomedNames_.insert(foldedName(name));
+      return;
+    }
+    index_.push_back(name);
+    const std::int64_t expected = labelledSize(name);
+    if (size < expected)
+      (void)add(Kind::ShortTrack, kMusic + name,
+                std::to_string(size) + " bytes, its label says at least " +
+                    std::to_string(expected) + "; it stays: delete it or add it again");
+  }
+
+  // The least size a track's label implies; 0 without a label that says.
+  [[nodiscard]] std::int64_t labelledSize(const std::string& name) const {
+    const auto path = labelPath(name);
+    if (!path || !platform::fileExists(*path)) return 0;
+    const auto head = platform::readFileHead(*path, device::kLabelRecordSize);
+    if (!head || !device::isLabelRecord(*head)) return 0;
+    return device::labelledFileSize(device::decodeLabelRecord(*head)).value_or(0);
   }
 
   void judgeUnindexed(const std::string& name) {
@@ -249,7 +300,7 @@ class DriveCheck {
       const std::string what =
           found == tracks::AudioFound::Empty ? "zero bytes" : "no MPEG audio frame";
       doomed_.push_back({name, add(Kind::IncompleteTrack, subject, what + ", named by no index")});
-      doomedNames_.insert(folded(name));
+      doomedNames_.insert(foldedName(name));
       return;
     }
     if (found != tracks::AudioFound::Frame) {
@@ -271,12 +322,22 @@ class DriveCheck {
   void findLabels() {
     std::set<std::string> seen;
     for (const std::string& name : index_) {
-      if (!seen.insert(folded(name)).second || hasLabel(name)) continue;
+      if (!seen.insert(foldedName(name)).second || hasLabel(name)) continue;
       device::SubItems sub;
       if (const auto track = playlists::trackFileOf(drive_, name))
         tracks::ReadTrackInfo(sub, *track, {}, name);
       jobs_.push_back(
           {name, sub, add(Kind::MissingLabel, kInfo + name, "the label of an indexed track")});
+    }
+  }
+
+  // Track labels in \INFO\ whose track file is gone: nothing will miss them.
+  void findOrphanLabels() {
+    for (const std::string& name : numberedFiles(drive_, kInfo, "TRACK", ".MP3")) {
+      if (passed_.contains(foldedName(name)) || playlists::trackFileOf(drive_, name)) continue;
+      orphans_.push_back({name, add(Kind::OrphanLabel, kInfo + name,
+                                    "\\MUSIC\\ holds no such track; a repair "
+                                    "deletes it")});
     }
   }
 
@@ -309,9 +370,9 @@ class DriveCheck {
 
   void findUnlisted(const Survey& survey) {
     std::set<std::string> named;
-    for (const std::string& file : checked_) named.insert(folded(file));
+    for (const std::string& file : checked_) named.insert(foldedName(file));
     for (const std::string& file : survey.playlists) {
-      if (named.contains(folded(file))) continue;
+      if (named.contains(foldedName(file))) continue;
       // New writes the label first: a file without one is a New that was
       // stopped before the root list named it, never a playlist of the user's.
       const auto label = drive_.resolve(playlists::labelPathOf(kPlaylist + file));
@@ -339,23 +400,57 @@ class DriveCheck {
   void findPlaylistEntries() {
     std::set<std::string> seen;
     for (const std::string& file : checked_) {
-      if (!seen.insert(folded(file)).second) continue;
+      if (!seen.insert(foldedName(file)).second) continue;
       const IndexRead read = readIndex(drive_, kPlaylist + file, device::IndexKind::Playlist);
       if (!read.readable) continue;
+      if (read.names.empty())
+        report_
+            .findings[add(Kind::EmptyPlaylist, kPlaylist + file,
+                          "it holds no entry: a new playlist, or an import that was stopped "
+                          "before its entries were written")]
+            .notice = true;
       PlaylistFix fix{file, {}, {}, {}};
       for (const std::string& entry : read.names) {
         if (!playlists::trackFileOf(drive_, entry)) {
           fix.findings.push_back(add(Kind::MissingEntry, kPlaylist + file,
                                      "names " + entry + ", which \\MUSIC\\ does not hold"));
-          fix.dropped.insert(folded(entry));
-        } else if (doomedNames_.contains(folded(entry))) {
-          fix.dropped.insert(folded(entry));
+          fix.dropped.insert(foldedName(entry));
+        } else if (doomedNames_.contains(foldedName(entry))) {
+          fix.dropped.insert(foldedName(entry));
         } else {
           fix.kept.push_back(entry);
         }
       }
       if (!fix.dropped.empty()) fixes_.push_back(std::move(fix));
     }
+  }
+
+  // What no list names goes before any rewrite: on a full drive each rewrite
+  // needs the room of a new file first.
+  void freeSpace() {
+    for (const Listing& orphan : orphans_) {
+      const auto path = labelPath(orphan.file);
+      if (path && platform::removeFile(*path)) report_.findings[orphan.finding].repaired = true;
+    }
+    const std::set<std::string> named = namedByPlaylists();
+    for (const Doomed& doomed : doomed_) {
+      if (!doomed.indexed && !named.contains(foldedName(doomed.name))) deleteTrack(doomed);
+    }
+  }
+
+  [[nodiscard]] std::set<std::string> namedByPlaylists() const {
+    std::set<std::string> named;
+    for (const PlaylistFix& fix : fixes_) named.insert(fix.dropped.begin(), fix.dropped.end());
+    return named;
+  }
+
+  void deleteTrack(const Doomed& doomed) {
+    if (report_.findings[doomed.finding].repaired) return;
+    const auto track = drive_.resolve(kMusic + doomed.name);
+    if (!track || !platform::removeFile(*track)) return;
+    const auto label = labelPath(doomed.name);
+    if (label && platform::fileExists(*label) && !platform::removeFile(*label)) return;
+    report_.findings[doomed.finding].repaired = true;
   }
 
   void writeLabels() {
@@ -381,7 +476,7 @@ class DriveCheck {
 
   [[nodiscard]] bool fixFailed(const std::string& file) const {
     return std::any_of(fixes_.begin(), fixes_.end(), [&file](const PlaylistFix& fix) {
-      return !fix.written && folded(fix.file) == folded(file);
+      return !fix.written && foldedName(fix.file) == foldedName(file);
     });
   }
 
@@ -394,9 +489,14 @@ class DriveCheck {
       index.push_back(adoption.name);
       repaired.push_back(adoption.finding);
     }
-    if (repaired.empty()) return;
-    if (device::writeIndexFile(drive_, device::kTrackIndexPath, device::encodeTrackIndex(index)))
-      markRepaired(repaired);
+    const bool dropsDoomed = std::any_of(doomed_.begin(), doomed_.end(),
+                                         [](const Doomed& doomed) { return doomed.indexed; });
+    if (repaired.empty() && !dropsDoomed) return;
+    indexWritten_ =
+        device::writeIndexFile(drive_, device::kTrackIndexPath, device::encodeTrackIndex(index));
+    if (indexWritten_) markRepaired(repaired);
+    // The tracks it no longer names are deleted only once that is on the medium.
+    indexWritten_ = indexWritten_ && platform::syncFileSystem(drive_.root());
   }
 
   void writeRootList() {
@@ -423,12 +523,9 @@ class DriveCheck {
       if (!fix.written) stillNamed.insert(fix.dropped.begin(), fix.dropped.end());
     }
     for (const Doomed& doomed : doomed_) {
-      if (stillNamed.contains(folded(doomed.name))) continue;
-      const auto track = drive_.resolve(kMusic + doomed.name);
-      if (!track || !platform::removeFile(*track)) continue;
-      const auto label = labelPath(doomed.name);
-      if (label && platform::fileExists(*label) && !platform::removeFile(*label)) continue;
-      report_.findings[doomed.finding].repaired = true;
+      if (stillNamed.contains(foldedName(doomed.name)) || (doomed.indexed && !indexWritten_))
+        continue;
+      deleteTrack(doomed);
     }
   }
 
@@ -447,6 +544,9 @@ class DriveCheck {
   std::vector<std::size_t> rootFindings_;  // repaired by writing the root list
   std::vector<Listing> listings_;          // unlisted playlists that fit
   std::vector<Listing> strays_;            // unlisted, empty and unlabelled: to delete
+  std::vector<Listing> orphans_;           // track labels without their track
+  std::set<std::string> passed_;           // folded: tracks of an interrupted delete
+  bool indexWritten_ = false;
 };
 
 }  // namespace
@@ -471,17 +571,30 @@ std::string_view kindText(CheckFinding::Kind kind) {
       return "root list longer than the player shows";
     case Kind::UnlistedPlaylist:
       return "playlist missing from the root list";
+    case Kind::UnfinishedDelete:
+      return "interrupted delete";
+    case Kind::OrphanLabel:
+      return "track label without its track file";
+    case Kind::RepeatedEntry:
+      return "track named more than once by the index";
+    case Kind::EmptyPlaylist:
+      return "empty playlist";
+    case Kind::ShortTrack:
+      return "indexed track shorter than its label says";
   }
   return "problem";
 }
 
-bool CheckReport::consistent() const {
-  return error.empty() && repairedCount() == static_cast<int>(findings.size());
-}
+bool CheckReport::consistent() const { return error.empty() && repairedCount() == problemCount(); }
 
 int CheckReport::repairedCount() const {
   return static_cast<int>(std::count_if(findings.begin(), findings.end(),
                                         [](const CheckFinding& f) { return f.repaired; }));
+}
+
+int CheckReport::problemCount() const {
+  return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                        [](const CheckFinding& f) { return !f.notice; }));
 }
 
 CheckReport checkDrive(const platform::Drive& drive, bool repair,
@@ -491,6 +604,7 @@ CheckReport checkDrive(const platform::Drive& drive, bool repair,
   if (!report.error.empty()) return report;
   Survey found;
   std::vector<fs::path> temporaries;
+  std::vector<std::string> marked;
   {
     // Read with writers kept out, so no write in progress looks like a leftover.
     const auto lock = lockForReading(drive, report.error);
@@ -498,23 +612,31 @@ CheckReport checkDrive(const platform::Drive& drive, bool repair,
     report.error = survey(drive, found);
     if (!report.error.empty()) return report;
     temporaries = temporaryFiles(drive);
+    marked = markedForDelete(drive);
+    // Marks of a delete killed before it was recorded are leftovers like temporaries.
+    if (marked.empty()) {
+      for (const std::string& track : tracksMarked(drive)) {
+        if (const auto path = drive.resolve(kMusic + markName(track))) temporaries.push_back(*path);
+      }
+    }
   }
   DriveCheck check(drive, labels, report);
   if (!repair) {
     check.noteTemporaries(temporaries, false);
+    check.noteDeletes(marked, {});
     check.find(found);
     return report;
   }
-  WriteSession::Options options;
-  options.wait = kLockWait;
-  // The session removes the temporary files it finds: those listed above are reported.
-  const auto session = WriteSession::open(drive, options, report.error);
+  // The session removes the temporary files it finds and finishes recorded
+  // deletes: those listed above are reported.
+  const auto session = WriteSession::open(drive, {}, report.error);
   if (!session) return report;
   // Read again under the write lock: another writer may have come and gone.
   found = {};
   report.error = survey(drive, found);
   if (!report.error.empty()) return report;
   check.noteTemporaries(temporaries, true);
+  check.noteDeletes(marked, session->deletesFinished());
   check.find(found);
   check.repair(*session);
   return report;

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -170,6 +172,49 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
+// A temporary file an export of this tool leaves when it is killed: a copy
+// (".export.tmp-XXXXXX") or a list (".NAME.m3u8.tmp-XXXXXX"), a plain file.
+bool isOwnTemporary(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (!platform::isTemporaryName(name)) return false;
+  const std::string stem = name.substr(0, name.rfind(".tmp-"));
+  if (stem != ".export" && !folded(stem).ends_with(kListExtension)) return false;
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+// A plain file (no link) holding exactly these bytes.
+bool holdsBytes(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() != fs::file_type::regular ||
+      fs::file_size(path, ec) != bytes.size() || ec)
+    return false;
+  const auto held = platform::readFileHead(path, bytes.size());
+  return held && *held == bytes;
+}
+
+// Whether two files hold the same bytes; the first must be a plain file (no link).
+bool sameContent(const fs::path& existing, const fs::path& source, std::int64_t size) {
+  std::error_code ec;
+  if (fs::symlink_status(existing, ec).type() != fs::file_type::regular ||
+      static_cast<std::int64_t>(fs::file_size(existing, ec)) != size || ec)
+    return false;
+  std::ifstream a(existing, std::ios::binary);
+  std::ifstream b(source, std::ios::binary);
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string x(kBlock, '\0');
+  std::string y(kBlock, '\0');
+  while (a && b) {
+    a.read(x.data(), kBlock);
+    b.read(y.data(), kBlock);
+    if (a.gcount() != b.gcount() ||
+        std::string_view(x).substr(0, static_cast<std::size_t>(a.gcount())) !=
+            std::string_view(y).substr(0, static_cast<std::size_t>(b.gcount())))
+      return false;
+  }
+  return a.eof() && b.eof();
+}
+
 // The folders of the export and the names in each, so that every new name is
 // unique there, against what was in it before too.
 class ExportTree {
@@ -204,6 +249,19 @@ class ExportTree {
     }
     why = "too many folders named " + name + " in " + parent.string();
     return std::nullopt;
+  }
+
+  // The names "stem.ext", "stem (2).ext" ... the folder holds, up to the first free one.
+  std::vector<std::string> takenNames(const fs::path& folder, const std::string& stem,
+                                      std::string_view ext) {
+    std::vector<std::string> taken;
+    const auto& names = namesIn(folder);
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+      const auto it = names.find(folded(withSuffix(stem, n, ext)));
+      if (it == names.end()) break;
+      taken.push_back(it->second);
+    }
+    return taken;
   }
 
   // The first of "stem.ext", "stem (2).ext" ... no entry of the folder has,
@@ -245,6 +303,11 @@ class ExportTree {
       for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end;
            entry.increment(ec)) {
         const std::string name = entry->path().filename().string();
+        if (isOwnTemporary(entry->path())) {
+          // A killed export's partial copy: ours to remove, never the user's file.
+          std::error_code removing;
+          if (fs::remove(entry->path(), removing)) continue;
+        }
         it->second.emplace(folded(name), name);
       }
     }
@@ -382,6 +445,14 @@ class TrackCopy {
     std::optional<fs::path> folder = tree_.folder(root_, artist, why);
     if (folder) folder = tree_.folder(*folder, album, why);
     if (!folder) return fail(t, why);
+    // An earlier export's copy counts: exporting again resumes, never duplicates.
+    for (const std::string& name : tree_.takenNames(*folder, fileStem(t), kTrackExtension)) {
+      if (sameContent(*folder / name, t.source, t.size)) {
+        t.relative = (folder->lexically_relative(root_) / name).generic_string();
+        ++report_.alreadyThere;
+        return true;
+      }
+    }
     const auto temp = platform::copyToTemporary(
         t.source, *folder, "export", [this](std::int64_t n) { return report(n); }, &why);
     if (!temp) return report_.cancelled ? false : fail(t, why);
@@ -416,8 +487,13 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string m3u8Of(const std::vector<const Track*>& entries) {
-  std::string text = "#EXTM3U\n";
+// The line after "#EXTM3U" by which an export knows the list as its own (a comment to players).
+std::string exportMark(const std::string& playlistFile) {
+  return "# exported by trackdeck from " + oneLine(platform::cp932ToUtf8(playlistFile)) + "\n";
+}
+
+std::string m3u8Of(const std::vector<const Track*>& entries, const std::string& mark) {
+  std::string text = "#EXTM3U\n" + mark;
   for (const Track* t : entries) {
     const std::string& seconds = t->sub[device::kDuration];
     text += "#EXTINF:" + (seconds.empty() ? std::string("-1") : seconds) + "," +
@@ -426,6 +502,25 @@ std::string m3u8Of(const std::vector<const Track*>& entries) {
     text += (t->relative.front() == '#' ? "./" : "") + t->relative + "\n";
   }
   return text;
+}
+
+// The list an earlier export wrote for this playlist (its mark after
+// "#EXTM3U"), brought up to date in place: true when done, false (with why)
+// when it could not be rewritten, nullopt when there is none. A file without
+// the mark is the user's and is never touched.
+std::optional<bool> updateEarlierList(const fs::path& root, ExportTree& tree,
+                                      const std::string& stem, const std::string& bytes,
+                                      const std::string& mark, std::string& why) {
+  const std::string head = "#EXTM3U\n" + mark;
+  for (const std::string& name : tree.takenNames(root, stem, kListExtension)) {
+    const fs::path path = root / name;
+    if (holdsBytes(path, bytes)) return true;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::regular) continue;
+    const auto start = platform::readFileHead(path, head.size());
+    if (start && *start == head) return platform::writeFileAtomic(path, bytes, &why);
+  }
+  return std::nullopt;
 }
 
 // Each playlist of the catalogue over the exported tracks; false when one
@@ -453,8 +548,17 @@ bool writePlaylists(const Workspace& ws, const std::vector<Track>& tracks, const
     if (file != ws.base.playlists.end() && folded(cat.names[slot]) == folded(file->first))
       label = label.substr(0, label.rfind('.'));
     const std::string stem = safeFileName(label, "Playlist");
-    const std::string bytes = m3u8Of(entries);
+    const std::string mark = exportMark(playlists::fileNameOf(cat.PlaylistPath[slot]));
+    const std::string bytes = m3u8Of(entries, mark);
     std::string why;
+    if (const auto updated = updateEarlierList(root, tree, stem, bytes, mark, why)) {
+      if (!*updated) {
+        report.error = "the playlist " + stem + ": " + why;
+        return false;
+      }
+      ++report.playlists;
+      continue;
+    }
     for (;;) {
       const std::string name = tree.freeName(root, stem, kListExtension);
       if (name.empty()) why = "every name for the playlist " + stem + " is taken";
@@ -469,6 +573,17 @@ bool writePlaylists(const Workspace& ws, const std::vector<Track>& tracks, const
     ++report.playlists;
   }
   return true;
+}
+
+// Why nothing can be written into the target folder (made when missing); empty when it can.
+std::string targetProblem(const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  int error = ec.value();
+  if (!ec && ::access(target.c_str(), W_OK) != 0) error = errno;
+  if (error == 0) return {};
+  if (error == EROFS) return "the folder " + target.string() + " is on a read-only file system";
+  return "cannot write into the folder " + target.string() + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -499,6 +614,8 @@ std::string ExportReport::message() const {
   }
   std::string text = "Exported " + counted(exported, "track", "tracks") + " and " +
                      counted(playlists, "playlist", "playlists") + " to " + where;
+  if (alreadyThere > 0)
+    text += " (" + std::to_string(alreadyThere) + " of the tracks were there already)";
   if (missingTracks > 0)
     text += "; " + counted(missingTracks, "track", "tracks") +
             " of the track index had no file on the player";
@@ -528,9 +645,8 @@ ExportReport exportTracks(const platform::Drive& drive, const ExportRequest& req
   }
   std::vector<Track> tracks = chosenTracks(ws, request, report);
   if (!report.error.empty()) return report;
-  if (!platform::forceDirectories(request.target)) {
-    report.error =
-        "cannot make the folder " + request.target.string() + ": " + std::strerror(errno);
+  if (const std::string why = targetProblem(request.target); !why.empty()) {
+    report.error = why;
     return report;
   }
   const platform::DriveFolder music(drive, "\\MUSIC");

@@ -38,8 +38,9 @@ using ExportProgress =
 
 struct ExportReport {
   std::filesystem::path target;
-  int count = 0;     // tracks to copy
-  int exported = 0;  // tracks copied
+  int count = 0;         // tracks to copy
+  int exported = 0;      // tracks copied, or found there from an earlier export
+  int alreadyThere = 0;  // of those, files of identical content already in the folder
   int playlists = 0;
   int missingTracks = 0;   // named by the track index, but no file on the player
   int skippedEntries = 0;  // playlist entries whose file is missing on the player
@@ -53,8 +54,11 @@ struct ExportReport {
 // Copies the stored tracks (all, or request.only) to target/Artist/Album/NN
 // Title.mp3 from their tags, and writes each playlist as target/NAME.m3u8 of
 // the exported files, in its order. Reads the drive afresh under a shared
-// lock and writes nothing to it. Never replaces a file in the target: a taken
-// name gets " (2)", " (3)" ... Each copy goes to a hidden temporary name and
+// lock and writes nothing to it. Exporting again resumes: a file of the same
+// name (or " (n)" of it) with identical content counts as exported, a list an
+// earlier export wrote for the playlist is updated in place, and an earlier
+// run's temporaries go. Never replaces a file of the user's in the target: a
+// taken name gets " (2)", " (3)" ... Each copy goes to a hidden temporary name and
 // is renamed once flushed, so a failure or cancel leaves no partial file; it
 // stops the export with the reason, and no playlist is written.
 [[nodiscard]] ExportReport exportTracks(const platform::Drive& drive, const ExportRequest& request,

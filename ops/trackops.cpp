@@ -14,6 +14,7 @@
 #include "device/indexfile.h"
 #include "metadata/audiodigest.h"
 #include "ops/conversion.h"
+#include "ops/deleteintent.h"
 #include "ops/parallelread.h"
 #include "ops/pendingconversion.h"
 #include "ops/syncmemory.h"
@@ -100,48 +101,17 @@ bool writeProtected(const fs::path& path) {
   return ec || (perms & fs::perms::owner_write) == fs::perms::none;
 }
 
-// Every playlist file in \PLAYLIST\, listed by the root list or not.
-std::vector<std::string> playlistFileNames(const platform::Drive& drive) {
-  std::vector<std::string> names;
-  const auto folder = drive.resolve("\\PLAYLIST");
-  if (!folder) return names;
-  std::error_code ec;
-  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() > 3 && folded(name.substr(name.size() - 3)) == ".pl" && name[0] != '.' &&
-        it->is_regular_file(ec)) {
-      names.push_back(name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> without(const std::vector<std::string>& names,
-                                 const std::set<std::string>& doomed) {
-  std::vector<std::string> kept;
-  for (const std::string& name : names) {
-    if (!doomed.contains(folded(name))) kept.push_back(name);
-  }
-  return kept;
-}
-
 // Takes the doomed names out of every playlist file that lists them; the
 // reason of the first file that could not be rewritten, else empty.
-std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doomed) {
-  for (const std::string& file : playlistFileNames(ws.drive)) {
-    const std::string path = "\\PLAYLIST\\" + file;
-    const IndexRead read = readIndex(ws.drive, path, device::IndexKind::Playlist);
-    if (!read.readable) continue;
-    const std::vector<std::string> kept = without(read.names, doomed);
-    if (kept.size() == read.names.size()) continue;
-    if (!device::writeIndexFile(ws.drive, path, device::encodePlaylistFile(kept)))
-      return "the playlist " + platform::cp932ToUtf8(file) + " could not be rewritten";
+std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doomed, bool& changed) {
+  const PlaylistsRewrite rewrite = removeFromPlaylistFiles(ws.drive, doomed);
+  for (const auto& [file, kept] : rewrite.rewritten) {
+    changed = true;
     for (auto& [name, entries] : ws.base.playlists) {
       if (folded(name) == folded(file)) entries = kept;
     }
   }
-  return {};
+  return rewrite.error;
 }
 
 void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
@@ -153,7 +123,7 @@ void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
   std::erase_if(ws.view, named);
   for (int slot = 0; slot < ws.catalogue.count(); ++slot) {
     auto& entries = ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
-    entries = without(entries, doomed);
+    entries = withoutNames(entries, doomed);
   }
 }
 
@@ -228,6 +198,34 @@ void takeWrittenFigures(tracks::TrackRow& row, const fs::path& mp3,
     row.sub[at] = written[at];
     row.sub.unicode[at] = written.unicode[at];
   }
+}
+
+// Records the delete on the drive, then takes the names out of the playlists
+// and the index: a kill from here on leaves a delete the next write or
+// check --repair finishes. The reason it stopped, else empty; once a list
+// changed, report.unfinished is set too.
+std::string deleteFromLists(Workspace& ws, const WriteSession& lock,
+                            const std::set<std::string>& doomed,
+                            const std::vector<std::string>& names, KillReport& report) {
+  std::string why;
+  if (!markForDelete(ws.drive, names, why)) return "the delete could not be recorded: " + why;
+  makeRoomForDelete(ws.drive, names);
+  bool changed = false;
+  std::string problem = removeFromPlaylists(ws, doomed, changed);
+  if (problem.empty()) problem = lock.check();
+  const std::vector<std::string> index = withoutNames(storedNames(ws.tracks), doomed);
+  if (problem.empty() &&
+      !device::writeIndexFile(ws.drive, device::kTrackIndexPath, device::encodeTrackIndex(index)))
+    problem = "the track index H2.PL could not be written";
+  if (problem.empty()) {
+    ws.base.trackIndex = index;
+    // The files go only once no list on the medium names them.
+    if (!platform::syncFileSystem(ws.drive.root())) problem = "the drive could not be flushed";
+    changed = true;
+  }
+  if (!problem.empty() && !changed && unmarkForDelete(ws.drive, names)) return problem;
+  if (!problem.empty()) report.unfinished = problem;
+  return problem;
 }
 
 }  // namespace
@@ -359,6 +357,9 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
 
 std::string KillReport::message() const {
   if (!error.empty()) return "Nothing was deleted: " + error + ".";
+  if (!unfinished.empty())
+    return "The delete did not finish: " + unfinished +
+           ". The next write or check --repair finishes it.";
   if (kept.empty()) return {};
   std::string text = "These tracks could not be deleted from the drive and stay in the list:";
   for (const std::string& name : kept) text += "\n  " + platform::cp932ToUtf8(name);
@@ -383,6 +384,7 @@ KillReport killSelected(Workspace& ws, bool trackList) {
   }
 
   std::set<std::string> doomed;
+  std::vector<std::string> doomedNames;
   std::vector<std::pair<std::string, fs::path>> toDelete;
   for (const tracks::TrackRow& row : ws.tracks) {
     if (!row.selected || row.pending()) continue;
@@ -397,34 +399,27 @@ KillReport killSelected(Workspace& ws, bool trackList) {
       toDelete.emplace_back(row.caption, *path);
     }
     doomed.insert(folded(row.caption));
+    doomedNames.push_back(row.caption);
   }
-  // Names leave the playlists and the index before their files go: a kill at
-  // any moment leaves no list naming a missing or reused file.
   if (!doomed.empty()) {
-    if (std::string problem = removeFromPlaylists(ws, doomed); !problem.empty()) {
-      report.error = problem;
+    if (std::string problem = deleteFromLists(ws, *lock, doomed, doomedNames, report);
+        !problem.empty()) {
+      (report.unfinished.empty() ? report.error : report.unfinished) = problem;
       return report;
     }
-    if (std::string gone = lock->check(); !gone.empty()) {
-      report.error = gone;
-      return report;
-    }
-    const std::vector<std::string> index = without(storedNames(ws.tracks), doomed);
-    if (!device::writeIndexFile(ws.drive, device::kTrackIndexPath,
-                                device::encodeTrackIndex(index))) {
-      report.error = "the track index H2.PL could not be written";
-      return report;
-    }
-    ws.base.trackIndex = index;
-    (void)platform::syncFileSystem(ws.drive.root());  // only the deletions below wait for it
   }
   for (const auto& [name, track] : toDelete) {
-    if (!lock->check().empty()) break;
-    // A file that stays is no longer listed anywhere; check --repair finds it.
-    (void)platform::removeFile(track);
     const auto label = ws.drive.resolve("\\INFO\\" + name);
-    if (label && platform::fileExists(*label)) (void)platform::removeFile(*label);
+    const bool gone = lock->check().empty() && platform::removeFile(track) &&
+                      !(label && platform::fileExists(*label) && !platform::removeFile(*label));
+    if (!gone) {
+      report.unfinished =
+          std::string(lock->check().empty() ? "a track file could not be deleted" : kGone);
+      break;
+    }
   }
+  if (report.unfinished.empty() && !unmarkForDelete(ws.drive, doomedNames))
+    report.unfinished = "its marks could not be removed";
   const std::size_t before = ws.tracks.size();
   forgetInLists(ws, doomed);
   report.removed = static_cast<int>(before - ws.tracks.size());

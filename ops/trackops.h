@@ -103,13 +103,17 @@ struct KillReport {
   int removed = 0;                // rows that left the list
   std::vector<std::string> kept;  // stored tracks that could not be deleted (CP932 names)
   std::string error;              // nothing was changed on the drive, and why
+  // The delete is recorded on the drive but stopped halfway, and why: the
+  // next write or check --repair finishes it.
+  std::string unfinished;
 
   [[nodiscard]] std::string message() const;
 };
 
 // Kill of the selected rows of the track list (trackList) or of the playlist
-// view. Stored tracks leave every playlist file and \H2.PL first, then their
-// files are deleted; a track file already missing counts as deleted. Rows of
+// view. The delete is recorded on the drive first, then stored tracks leave
+// every playlist file and \H2.PL, then their files are deleted; a track file
+// already missing counts as deleted. Rows of
 // the view and pending rows only leave their list.
 KillReport killSelected(Workspace& ws, bool trackList);
 

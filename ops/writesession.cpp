@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ops/deleteintent.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
 
@@ -154,6 +155,14 @@ std::optional<WriteSession> WriteSession::open(const platform::Drive& drive, con
   }
   WriteSession session(drive, std::move(fd), locked);
   session.leftovers_ = removeTemporaryFiles(drive);
+  // A delete killed halfway is finished before anything else changes: a new
+  // track must never take a number whose file a recorded delete still removes.
+  FinishedDelete finished = finishRecordedDeletes(drive);
+  if (!finished.error.empty()) {
+    why = "an interrupted delete could not be finished: " + finished.error;
+    return std::nullopt;
+  }
+  session.deletesFinished_ = std::move(finished.tracks);
   return session;
 }
 

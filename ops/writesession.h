@@ -52,7 +52,8 @@ class WriteSession {
 
   // Locks the drive's root (flock on the folder itself, so no file is put on
   // the player), checks that it is the expected drive and a player, and
-  // removes the temporary files an interrupted write left. nullopt with the
+  // removes the temporary files an interrupted write left, and finishes a
+  // delete that was interrupted. nullopt with the
   // reason in why otherwise.
   [[nodiscard]] static std::optional<WriteSession> open(const platform::Drive& drive,
                                                         const Options& options, std::string& why);
@@ -62,6 +63,8 @@ class WriteSession {
   [[nodiscard]] const platform::Drive& drive() const { return drive_; }
   [[nodiscard]] const DriveIdentity& identity() const { return identity_; }
   [[nodiscard]] int leftoversRemoved() const { return leftovers_; }
+  // The tracks (CP932 names) of an interrupted delete that open finished.
+  [[nodiscard]] const std::vector<std::string>& deletesFinished() const { return deletesFinished_; }
 
  private:
   WriteSession(platform::Drive drive, platform::UniqueFd lock, DriveIdentity identity)
@@ -71,6 +74,7 @@ class WriteSession {
   platform::UniqueFd lock_;
   DriveIdentity identity_;
   int leftovers_ = 0;
+  std::vector<std::string> deletesFinished_;
 };
 
 // The drive's root folder, opened for its lock; none, with the reason, for no

@@ -60,7 +60,8 @@ class TestWindowExport : public QObject {
     QCOMPARE(fx.messages.size(), std::size_t{2});
     QVERIFY2(fx.messages[1].startsWith(QStringLiteral("Exported 2 tracks")),
              qPrintable(fx.messages[1]));
-    QCOMPARE(filesBelow(out).size(), std::size_t{3});  // the first copy stays, a second beside it
+    // The first copy counts as exported: exporting again adds no second one beside it.
+    QCOMPARE(filesBelow(out).size(), std::size_t{2});
   }
 };
 

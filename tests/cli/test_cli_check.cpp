@@ -4,9 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,8 @@ class Fixture {
 // A writer's lock on the drive's root for as long as it lives.
 class HeldLock {
  public:
-  explicit HeldLock(const fs::path& root) : fd_(::open(root.c_str(), O_RDONLY | O_DIRECTORY)) {
+  explicit HeldLock(const fs::path& root)
+      : fd_(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
   }
   ~HeldLock() { ::close(fd_); }
@@ -138,6 +142,27 @@ TEST(CliCheck, BusyDriveOrUnreadableIndexLeavesTheDriveAlone) {
   EXPECT_NE(unreadable.err.find("H2.PL cannot be read"), std::string::npos) << unreadable.err;
   EXPECT_TRUE(f.has("MUSIC/.TRACK002.MP3.tmp-Ab12Cd"));
   EXPECT_TRUE(f.has("MUSIC/TRACK002.MP3"));
+}
+
+// A writer that finishes within the wait every writer grants is waited for,
+// by the check as by its repair.
+TEST(CliCheck, WaitsForAWriterAsLongAsWritersDo) {
+  Fixture f;
+  zeroLengthTrack(f);
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "check --repair" : "check");
+    std::latch held(1);
+    std::jthread writer([&] {
+      const HeldLock lock(f.root());
+      held.count_down();
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    });
+    held.wait();
+    std::vector<std::string> args = {"check", f.root().string()};
+    if (repair) args.insert(args.begin() + 1, "--repair");
+    const auto result = f.run(args);
+    EXPECT_EQ(result.status, repair ? 0 : 1) << result.out << result.err;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // trackdeck-cli add with files of other formats: converted through the
 // loaded module into MP3s on the player, tags carried, nothing left behind.
+#include <signal.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +64,34 @@ TEST(CliConvert, AddConvertsOtherFormatsAndRefusesWhatIsNoAudio) {
                            flac.string() + "\n");
   EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
   EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(tmp.path() / "hosttemp");
+}
+
+// Closing the terminal (SIGHUP) or a polite kill (SIGTERM) during the
+// conversion stops the add as Ctrl-C does: its scratch folder goes with it.
+TEST(CliConvert, HangupAndTerminateLeaveNoScratchFolder) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const testsupport::TempDir tmp;
+    const fs::path player = tmp.path() / "player";
+    fs::create_directories(player);
+    const fs::path scratch = tmp.path() / "hosttemp";
+    const ScopedTmpdir hosttemp(scratch);
+    std::vector<std::string> args = {"add", "--init", player.string()};
+    for (int i = 0; i < 12; ++i) {
+      const fs::path copy = tmp.path() / "pc" / ("tone" + std::to_string(i) + ".flac");
+      fs::create_directories(copy.parent_path());
+      fs::copy_file(convertfixtures::fixture("tone_flac_s44_cover.flac"), copy);
+      args.push_back(copy.string());
+    }
+    bool seen = false;
+    const CliResult add = testsupport::runCliSignalled(
+        args, tmp.path(), signal, [&] { return seen = seen || !hosttemp.empty(); });
+    ASSERT_TRUE(seen) << "the conversion was never under way";
+    EXPECT_EQ(add.status, 130) << add.err;
+    EXPECT_TRUE(hosttemp.empty()) << convertfixtures::listing(scratch);
+    EXPECT_FALSE(fs::exists(player / "H2.PL") && testsupport::readFile(player / "H2.PL") != "0\n")
+        << "a cancelled conversion writes nothing";
+  }
 }
 
 // A folder of FLAC and Ogg files with its M3U8 list: onto the player as a

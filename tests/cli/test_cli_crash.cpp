@@ -564,4 +564,76 @@ TEST(CliCrash, KilledCommandsLoseNothingAndRepairToConsistent) {
   }
 }
 
+// rm killed at moments spread over its whole run: the repair finishes every
+// delete that reached a list, and undoes none (no deleted track comes back).
+TEST(CliCrash, KilledRmIsFinishedNeverUndone) {
+  if (std::getenv("TRACKDECK_CLI") == nullptr) GTEST_FAIL() << "TRACKDECK_CLI is not set";
+  constexpr int kRounds = 16;
+  constexpr std::size_t kDoomed = 6;
+  Fixture f;
+  Sources sources;
+  for (int n = 0; n < 24; ++n) {
+    const std::string bytes = mp3bytes::frames(100) + mp3bytes::id3v1("rm " + std::to_string(n));
+    sources.add(bytes, n, f.source(n, bytes));
+  }
+  auto refill = [&] {
+    std::vector<std::string> args = {"add", "--init", f.drive()};
+    for (int n = 0; n < sources.count(); ++n) args.push_back(sources.path(n));
+    const testsupport::CliResult r = f.run(args);
+    ASSERT_TRUE(r.status == 0) << r.err;
+  };
+  refill();
+  DriveState before = readDrive(f.root(), sources);
+  ASSERT_GE(before.index.size(), kDoomed);
+  // How long a whole rm takes here, so the kills land all over it.
+  milliseconds whole{0};
+  {
+    const auto start = Clock::now();
+    std::vector<std::string> args = {"rm", f.drive()};
+    args.insert(args.end(), before.index.begin(),
+                before.index.begin() + static_cast<std::ptrdiff_t>(kDoomed));
+    const testsupport::CliResult r = f.run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    whole = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  }
+  std::mt19937 rng(kDefaultSeed);
+  int resumed = 0;
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    refill();
+    before = readDrive(f.root(), sources);
+    std::vector<std::string> names = before.index;
+    std::shuffle(names.begin(), names.end(), rng);
+    names.resize(kDoomed);
+    const std::set<std::string> doomed(names.begin(), names.end());
+    std::vector<std::string> args = {"rm", f.drive()};
+    args.insert(args.end(), names.begin(), names.end());
+    const milliseconds delay(whole.count() * round / (kRounds - 1));
+    SCOPED_TRACE("round " + std::to_string(round) + ", SIGKILL at " +
+                 std::to_string(delay.count()) + " ms of " + std::to_string(whole.count()));
+    const Ending end = endAfter(spawnCli(args, f.scratch()), delay);
+
+    const std::string index = testsupport::readFile(f.root() / "H2.PL");
+    const bool reachedIndex = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+      return index.find(n) == std::string::npos;
+    });
+    const testsupport::CliResult repair = f.run({"check", "--repair", f.drive()});
+    EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+    const DriveState after = readDrive(f.root(), sources);
+    expectSettled(f.root(), after);
+    const auto kept = std::count_if(names.begin(), names.end(),
+                                    [&](const std::string& n) { return after.tracks.contains(n); });
+    // All or nothing: a delete once recorded is finished.
+    EXPECT_TRUE(kept == 0 || kept == static_cast<long>(kDoomed)) << kept << " of the doomed stay:\n"
+                                                                 << repair.out;
+    if (reachedIndex) {
+      EXPECT_EQ(kept, 0) << "deleted tracks came back:\n" << repair.out;
+    }
+    if (end.killed && kept == 0) ++resumed;
+    if (!end.killed) {
+      EXPECT_EQ(end.status, 0) << testsupport::readFile(f.scratch() / "stderr");
+    }
+  }
+  std::cout << resumed << " killed deletes were finished by the repair\n";
+}
+
 }  // namespace

@@ -55,16 +55,21 @@ TEST(CliExport, CopiesTracksAndPlaylistsAndSaysSo) {
   EXPECT_EQ(testsupport::readFile(p.out / "Band" / "Unknown Album" / "01 One.mp3"), before);
   // The playlist has no label: it is named after its file.
   EXPECT_EQ(testsupport::readFile(p.out / "LIST001.m3u8"),
-            "#EXTM3U\n#EXTINF:0,Band - Two\nBand/Unknown Album/02 Two.mp3\n"
+            "#EXTM3U\n# exported by trackdeck from LIST001.PL\n#EXTINF:0,Band - Two\nBand/Unknown "
+            "Album/02 Two.mp3\n"
             "#EXTINF:0,Band - One\nBand/Unknown Album/01 One.mp3\n");
   EXPECT_EQ(testsupport::readFile(p.root / "MUSIC" / "TRACK001.MP3"), before);
   EXPECT_FALSE(fs::exists(p.root / ".lock")) << "nothing is put on the player";
 
   const testsupport::CliResult again = p.run({p.root.string(), p.out.string(), "track002.mp3"});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "Exported 1 track and 1 playlist to " + p.out.string() + "\n");
-  EXPECT_TRUE(p.exported("Band/Unknown Album/02 Two (2).mp3")) << "the first copy is kept";
-  EXPECT_TRUE(p.exported("LIST001 (2).m3u8"));
+  EXPECT_EQ(again.out, "Exported 1 track and 1 playlist to " + p.out.string() +
+                           " (1 of the tracks were there already)\n");
+  EXPECT_FALSE(p.exported("Band/Unknown Album/02 Two (2).mp3")) << "the first copy counts";
+  EXPECT_FALSE(p.exported("LIST001 (2).m3u8")) << "the earlier list is brought up to date";
+  EXPECT_EQ(testsupport::readFile(p.out / "LIST001.m3u8"),
+            "#EXTM3U\n# exported by trackdeck from LIST001.PL\n#EXTINF:0,Band - Two\n"
+            "Band/Unknown Album/02 Two.mp3\n");
 }
 
 TEST(CliExport, RefusesWithAMessage) {

@@ -46,6 +46,7 @@ class PlayerFolder {
     return testsupport::readFile(root_ / relative);
   }
   [[nodiscard]] bool has(const std::string& relative) const { return fs::exists(root_ / relative); }
+  void remove(const std::string& relative) const { fs::remove(root_ / relative); }
   [[nodiscard]] std::size_t fileCount() const {
     std::size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root_))
@@ -196,6 +197,22 @@ TEST(CliLs, ShowsTracksAndPlaylists) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("TRACK002.MP3"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Rock"), std::string::npos) << text.out;
+}
+
+// Tag text is the drive's to choose: on a terminal it must not move the cursor
+// or break a line, so plain ls escapes what --json escapes.
+TEST(CliLs, ControlCharactersInTagsAreEscaped) {
+  PlayerFolder player;
+  // A new file: on fusefat, one truncated and written again did not read back whole.
+  player.remove("MUSIC/TRACK001.MP3");
+  player.put("MUSIC/TRACK001.MP3", mp3bytes::frames(20) + mp3bytes::id3v1("a\x1b[2Jb\x07"
+                                                                          "c\nd\te",
+                                                                          "Album\rX"));
+  const Result text = player.run({"ls", player.drive()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\ta\\u001b[2Jb\\u0007c\\nd\\te\t"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\tAlbum\\rX\n"), std::string::npos) << text.out;
+  for (const char c : {'\x1b', '\x07', '\r'}) EXPECT_EQ(text.out.find(c), std::string::npos);
 }
 
 // New renders the name in the settings' label font, as the window does: the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -108,6 +110,51 @@ TEST_F(ConversionTest, CancelStopsEveryWorkerAndLeavesNothing) {
   }
   EXPECT_TRUE(batch.takeFolder().empty());
   EXPECT_EQ(convertfixtures::listing(tmp.path()), "");
+}
+
+// The pid of a process that is gone now.
+pid_t deadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A killed run's folder goes when the next batch starts; nothing else does.
+TEST_F(ConversionTest, FoldersOfRunsThatAreGoneAreRemovedAtTheNextStart) {
+  const std::string dead = std::to_string(deadPid());
+  const std::string mine = std::to_string(::getpid());
+  const fs::path kept = dir / "kept";
+  testsupport::writeFile(kept / "a.mp3", "not ours to remove");
+  struct Entry {
+    std::string name;
+    bool folder;  // else a link to kept
+    bool stays;
+  };
+  const std::vector<Entry> entries = {
+      {"trackdeck-convert-" + dead + "-Ab12Cd", true, false},
+      {"trackdeck-convert-" + mine + "-Ab12Cd", true, true},   // this run's own
+      {"trackdeck-convert-1-Ab12Cd", true, true},              // a process still there
+      {"trackdeck-convert-Ab12Cd", true, true},                // no owner named
+      {"trackdeck-convert-" + dead + "-Ab12Cdx", true, true},  // another pattern
+      {"other-" + dead + "-Ab12Cd", true, true},
+      {"trackdeck-convert-" + dead + "-Lnk123", false, true},  // a link is not followed
+  };
+  for (const Entry& e : entries) {
+    if (e.folder)
+      testsupport::writeFile(tmp / e.name / "partial.mp3", "x");
+    else
+      fs::create_directory_symlink(kept, tmp / e.name);
+  }
+
+  ops::Conversion batch({fixture("tone_vorbis_m48.ogg")}, {});
+  ASSERT_TRUE(batch.run());
+  for (const Entry& e : entries)
+    EXPECT_EQ(fs::exists(fs::symlink_status(tmp / e.name)), e.stays) << e.name;
+  EXPECT_TRUE(fs::exists(kept / "a.mp3"));
+  EXPECT_EQ(
+      batch.takeFolder().path().filename().string().rfind("trackdeck-convert-" + mine + "-", 0),
+      0u);
 }
 
 TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,27 @@ TEST(LabelRecord, DecodeReadsBackWhatEncodeWrote) {
   EXPECT_EQ(label.bitmap.width, 2);
   EXPECT_EQ(label.bitmap.columns, (std::vector<std::uint16_t>{0x1234, 0x1234}));
   EXPECT_FALSE(device::decodeLabelRecord("").track);
+}
+
+// The size a check holds a track's file to: never more than the file had.
+TEST(LabelRecord, LabelledFileSizeIsALowerBoundOrNone) {
+  struct Row {
+    const char* fileSize;
+    const char* duration;
+    std::optional<std::int64_t> least;
+  } rows[] = {{"4801", "10", 4800},                 // 480 bytes per second, rounded down
+              {"1668", "", 1655},                   // no length: 331 s stand in
+              {"", "", std::nullopt},               // nothing known
+              {"1000000", "1", 1000000 & 0xFFFF}};  // only the low 16 bits are stored
+  for (const Row& row : rows) {
+    device::SubItems sub;
+    sub[device::kFileSize] = row.fileSize;
+    sub[device::kDuration] = row.duration;
+    const auto record = device::decodeLabelRecord(device::encodeTrackLabel(sub, {}));
+    EXPECT_EQ(device::labelledFileSize(record), row.least) << row.fileSize << "/" << row.duration;
+  }
+  const auto playlist = device::decodeLabelRecord(device::encodePlaylistLabel("Mix", {}));
+  EXPECT_EQ(device::labelledFileSize(playlist), std::nullopt);
 }
 
 TEST(PlaylistNameFromLabel, ReadsUpToTheFirstZero) {

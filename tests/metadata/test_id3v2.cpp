@@ -152,7 +152,7 @@ TEST(ID3v2, TrackRule) {
   struct Row {
     const char* text;
     int track;
-  } rows[] = {{"3/12", 3}, {"7", 7},        {"abc", 0}, {"", 0},   {"-1", 65535},
+  } rows[] = {{"3/12", 3}, {"7", 7},        {"abc", 0}, {"", 0},   {"-1", 0},         {"-3", 0},
               {"+4", 4},   {"70000", 4464}, {"3a", 0},  {"/5", 0}, {"99999999999", 0}};
   for (const Setting& setting : kBothSettings) {
     for (const Row& row : rows) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "device/labelfile.h"
+#include "ops/deleteintent.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tracks/trackwriter.h"
@@ -34,6 +36,14 @@ std::string rootList(int first, int last) {
   std::string bytes = n + "," + n + "\n";
   for (int i = first; i <= last; ++i) bytes += "\\" + playlisttest::listFile(i) + ".PL\n";
   return bytes;
+}
+
+// A track label whose figures say the file holds at least bytes.
+std::string labelSaying(int bytes) {
+  device::SubItems sub;
+  sub[device::kFileSize] = std::to_string(bytes);
+  sub[device::kDuration] = "10";
+  return device::encodeTrackLabel(sub, {});
 }
 
 // One track, indexed and labelled, in one playlist the root list names.
@@ -172,6 +182,82 @@ TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
        true,
        {{"ROOT.PL", rootList(1, 16)}, {"PLAYLIST/LIST017.PL", "1\nTRACK001.MP3\n"}},
        {Kind::UnlistedPlaylist}},
+      {"track label without its track file, deleted",
+       [](const PlayerDrive& d) { d.put("INFO/TRACK005.MP3", labelSaying(100)); },
+       {Kind::OrphanLabel},
+       true,
+       {{"INFO/TRACK005.MP3", kAbsent}}},
+      {"index naming a track several times keeps the first",
+       [](const PlayerDrive& d) {
+         d.put("H2.PL", "4\nTRACK001.MP3\ntrack001.mp3\nTRACK001.MP3\nTRACK001.MP3\n");
+       },
+       {Kind::RepeatedEntry},
+       true,
+       {{"H2.PL", "1\nTRACK001.MP3\n"}}},
+      {"empty indexed track leaves the lists, then goes with its label",
+       [](const PlayerDrive& d) {
+         d.put("MUSIC/TRACK002.MP3", "");
+         d.put("INFO/TRACK002.MP3", labelSaying(5000));
+         d.put("H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n");
+         d.addPlaylist(1, "one", {"TRACK002.MP3", "TRACK001.MP3"});
+       },
+       {Kind::ShortTrack},
+       true,
+       {{"MUSIC/TRACK002.MP3", kAbsent},
+        {"INFO/TRACK002.MP3", kAbsent},
+        {"H2.PL", "1\nTRACK001.MP3\n"},
+        {"PLAYLIST/LIST001.PL", "1\nTRACK001.MP3\n"}}},
+      {"indexed track shorter than its label says stays as it is",
+       [](const PlayerDrive& d) {
+         d.put("INFO/TRACK001.MP3", labelSaying(static_cast<int>(kAudio.size()) + 10));
+       },
+       {Kind::ShortTrack},
+       false,
+       {{"H2.PL", "1\nTRACK001.MP3\n"}},
+       {Kind::ShortTrack}},
+      {"delete killed after the index was written is finished, never undone",
+       [](const PlayerDrive& d) {
+         d.put("MUSIC/TRACK002.MP3", kAudio);
+         d.put("INFO/TRACK002.MP3", labelSaying(100));
+         d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.delete-recorded", "");
+       },
+       {Kind::UnfinishedDelete},
+       true,
+       {{"MUSIC/TRACK002.MP3", kAbsent},
+        {"INFO/TRACK002.MP3", kAbsent},
+        {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.delete-recorded", kAbsent},
+        {"H2.PL", "1\nTRACK001.MP3\n"}}},
+      {"delete killed before any list changed is finished too",
+       [](const PlayerDrive& d) {
+         d.put("MUSIC/TRACK002.MP3", kAudio);
+         d.put("H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n");
+         d.addPlaylist(1, "one", {"TRACK002.MP3", "TRACK001.MP3", "TRACK002.MP3"});
+         d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.delete-recorded", "");
+       },
+       {Kind::UnfinishedDelete},
+       true,
+       {{"MUSIC/TRACK002.MP3", kAbsent},
+        {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.delete-recorded", kAbsent},
+        {"H2.PL", "1\nTRACK001.MP3\n"},
+        {"PLAYLIST/LIST001.PL", "1\nTRACK001.MP3\n"}}},
+      {"marks of a delete killed before it was recorded are leftovers: nothing is deleted",
+       [](const PlayerDrive& d) {
+         d.put("MUSIC/TRACK002.MP3", kAudio);
+         d.put("INFO/TRACK002.MP3", labelSaying(100));
+         d.put("H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n");
+         d.put("MUSIC/.TRACK002.MP3.delete", "");
+         d.put("MUSIC/.TRACK001.MP3.delete", "");
+       },
+       {Kind::TemporaryFile},
+       true,
+       {{"MUSIC/TRACK002.MP3", kAudio},
+        {"MUSIC/.TRACK002.MP3.delete", kAbsent},
+        {"MUSIC/.TRACK001.MP3.delete", kAbsent},
+        {"H2.PL", "2\nTRACK002.MP3\nTRACK001.MP3\n"}}},
       {"playlist the root list has no room for is left",
        [](const PlayerDrive& d) {
          addPlaylists(d, 2, 17);
@@ -220,9 +306,26 @@ TEST(CheckDrive, WithoutRepairNothingOnTheDriveChanges) {
 
   const ops::CheckReport report = ops::checkDrive(d.drive(), false, tracks::WriteOptions{});
   EXPECT_EQ(report.error, "");
-  EXPECT_EQ(kindsOf(report).size(), 8u);
+  EXPECT_EQ(kindsOf(report).size(), 9u) << "the empty LIST002.PL too";
   EXPECT_EQ(report.repairedCount(), 0);
   EXPECT_EQ(snapshot(d.root()), before);
+}
+
+// An empty playlist may be a new one the user has still to fill, or an import
+// stopped before its entries: worth saying, but nothing to repair.
+TEST(CheckDrive, EmptyPlaylistIsReportedAndStays) {
+  PlayerDrive d;
+  makeHealthy(d);
+  d.addPlaylist(2, "two");
+  d.writeRootList({1, 2});
+  for (const bool repair : {false, true}) {
+    const ops::CheckReport report = ops::checkDrive(d.drive(), repair, tracks::WriteOptions{});
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].kind, Kind::EmptyPlaylist);
+    EXPECT_TRUE(report.findings[0].notice);
+    EXPECT_TRUE(report.consistent());
+    EXPECT_EQ(contentsOf(d, "PLAYLIST/LIST002.PL"), "0\n");
+  }
 }
 
 TEST(CheckDrive, UnreadableListIsAnErrorAndNothingIsRepaired) {

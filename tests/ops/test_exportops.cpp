@@ -2,7 +2,12 @@
 // made safe and unique, playlists over the copies, and a player left untouched.
 #include "ops/exportops.h"
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -166,12 +171,13 @@ TEST(ExportTracks, NamesFromTagsUniqueAndPlaylistsOverTheCopies) {
   EXPECT_EQ(files.at("Band/First/01 Intro.mp3"), p.d.get("MUSIC/TRACK001.MP3"));
   EXPECT_EQ(files.at("Band/First/01 Intro (2).mp3"), p.d.get("MUSIC/TRACK002.MP3"));
   EXPECT_EQ(files.at("Road Trip.m3u8"),
-            "#EXTM3U\n"
+            "#EXTM3U\n# exported by trackdeck from LIST001.PL\n"
             "#EXTINF:0,Band - Intro\nBand/First/01 Intro (2).mp3\n"
             "#EXTINF:0,Band - Intro\nBand/First/01 Intro.mp3\n");
   EXPECT_EQ(files.at("Road Trip (2).m3u8"),
-            "#EXTM3U\n#EXTINF:0,../../x - CON\n_.._x/a_b/CON_.mp3\n");
-  EXPECT_EQ(files.at("Playlist.m3u8"), "#EXTM3U\n");
+            "#EXTM3U\n# exported by trackdeck from LIST002.PL\n#EXTINF:0,../../x - "
+            "CON\n_.._x/a_b/CON_.mp3\n");
+  EXPECT_EQ(files.at("Playlist.m3u8"), "#EXTM3U\n# exported by trackdeck from LIST003.PL\n");
   EXPECT_EQ(report.message(),
             "Exported 6 tracks and 3 playlists to " + p.target.string() +
                 "; 2 playlist entries left out, their files missing on the player");
@@ -196,7 +202,8 @@ TEST(ExportTracks, TheSelectionOnlyAndNothingOverwritten) {
   EXPECT_EQ(files.at("Band/First/02 Outro.mp3"), "mine");
   EXPECT_EQ(files.at("both.M3U8"), "mine too");
   EXPECT_EQ(files.at("Both (2).m3u8"),
-            "#EXTM3U\n#EXTINF:0,Band - Outro\nBand/First/02 Outro (2).mp3\n");
+            "#EXTM3U\n# exported by trackdeck from LIST001.PL\n#EXTINF:0,Band - "
+            "Outro\nBand/First/02 Outro (2).mp3\n");
 
   const ops::ExportReport unknown = p.run(std::vector<std::string>{"TRACK007.MP3"});
   EXPECT_EQ(unknown.message(),
@@ -257,6 +264,59 @@ TEST(ExportTracks, RefusesAFolderOnThePlayerAndABusyDrive) {
   EXPECT_FALSE(fs::exists(p.target));
   writer.reset();
   EXPECT_EQ(ops::exportTracks(p.d.drive(), request).exported, 1);
+}
+
+// A killed export leaves temporaries and some copies; exporting again takes
+// up where it stopped, however often, and leaves the user's own files be.
+TEST(ExportTracks, ExportingAgainResumesInsteadOfDuplicating) {
+  Player p({mp3({"Intro", "Band", "First", "1"}), mp3({"Outro", "Band", "First", "2"})});
+  p.d.addPlaylist(1, "Both", {"TRACK001.MP3", "TRACK002.MP3"});
+  p.d.writeRootList({1});
+  // What a kill during the second copy leaves, beside files of the user's.
+  testsupport::writeFile(p.target / "Band/First/01 Intro.mp3", p.d.get("MUSIC/TRACK001.MP3"));
+  testsupport::writeFile(p.target / "Band/First/.export.tmp-Ab12Cd", "half a copy");
+  testsupport::writeFile(p.target / ".Both.m3u8.tmp-Zz99Yy", "#EXTM3U\n");
+  testsupport::writeFile(p.target / "Band/First/.mine.tmp-Ab12Cd", "the user's");
+  testsupport::writeFile(p.target / "Mine.m3u8", "#EXTM3U\nBand/First/01 Intro.mp3\n");
+
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    if (run == 3) {
+      p.d.addPlaylist(1, "Both", {"TRACK002.MP3"});  // the player's list changed since
+      testsupport::writeFile(p.target / "Band/First/02 Outro.mp3", "the user's own edit");
+    }
+    const ops::ExportReport report = p.run();
+    ASSERT_EQ(report.error, "");
+    EXPECT_EQ(report.exported, 2);
+    EXPECT_EQ(report.playlists, 1);
+    const auto files = filesBelow(p.target);
+    std::vector<std::string> expected = {"Band/First/.mine.tmp-Ab12Cd", "Band/First/01 Intro.mp3",
+                                         "Band/First/02 Outro.mp3", "Both.m3u8", "Mine.m3u8"};
+    if (run == 3) expected.insert(expected.begin() + 2, "Band/First/02 Outro (2).mp3");
+    EXPECT_EQ(keysOf(files), expected);
+    const std::string outro = run == 3 ? "Band/First/02 Outro (2).mp3" : "Band/First/02 Outro.mp3";
+    const std::string listed =
+        run == 3 ? "#EXTINF:0,Band - Outro\n" + outro + "\n"
+                 : "#EXTINF:0,Band - Intro\nBand/First/01 Intro.mp3\n#EXTINF:0,Band - Outro\n" +
+                       outro + "\n";
+    EXPECT_EQ(files.at("Both.m3u8"), "#EXTM3U\n# exported by trackdeck from LIST001.PL\n" + listed)
+        << "the list an earlier export wrote is brought up to date in place";
+    EXPECT_EQ(files.at("Mine.m3u8"), "#EXTM3U\nBand/First/01 Intro.mp3\n");
+  }
+}
+
+TEST(ExportTracks, AReadOnlyFolderIsSaidSo) {
+  Player p({mp3({"Intro", "Band", "First", "1"})});
+  fs::create_directories(p.target);
+  if (::mount("tmpfs", p.target.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here: " << std::strerror(errno);
+  for (const fs::path& folder : {p.target, p.target / "new"}) {
+    ops::ExportRequest request;
+    request.target = folder;
+    const std::string error = ops::exportTracks(p.d.drive(), request).error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << folder << ": " << error;
+  }
+  ::umount2(p.target.c_str(), MNT_DETACH);
 }
 
 }  // namespace

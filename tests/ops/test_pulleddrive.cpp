@@ -1,6 +1,9 @@
-// A track write whose drive is pulled in the middle, and a write of this
-// process beside a trackdeck-cli writing to the same drive.
+// A track write whose drive is pulled in the middle, a write of this process
+// beside a trackdeck-cli writing to the same drive, and a drive another
+// program filled to its last block.
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "ops/drivecheck.h"
 #include "ops/trackops.h"
 #include "ops/workspace.h"
 #include "ops/writesession.h"
+#include "platform/diskspace.h"
 #include "platform/drivetable.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
@@ -132,6 +137,56 @@ TEST(PulledDrive, AWriteOfThisProcessBesideACliAddKeepsBoth) {
     std::sort(all.begin(), all.end());
     EXPECT_EQ(indexedSources(d, all), all) << d.get("H2.PL");
   }
+}
+
+// Writes a file until the file system refuses a single byte more.
+void fillUp(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  for (const std::size_t chunk : {std::size_t{65536}, std::size_t{512}, std::size_t{1}}) {
+    const std::string bytes(chunk, 'x');
+    while (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(chunk)) {
+    }
+  }
+  ::close(fd);
+  ASSERT_EQ(platform::queryDiskSpace(file.parent_path()).free, 0) << "the drive is not full";
+}
+
+TEST(FullDrive, DeleteAndRepairStillWork) {
+  PlayerDrive d;
+  Tmpfs mount(d.root(), "size=1M");
+  if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
+  d.put("H2.PL", "0\n");
+  fs::create_directories(d.root() / "MUSIC");
+  std::vector<std::string> files;
+  for (int i = 0; i < 4; ++i) files.push_back(pcFile(d, "full " + std::to_string(i), 100));
+  {
+    ops::Workspace ws = ops::loadWorkspace(d.drive());
+    ASSERT_EQ(ops::addFiles(ws, files, platform::DriveTable{}).added, 4);
+    ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
+  }
+  ASSERT_TRUE(fs::exists(d.root() / "INFO/TRACK001.MP3"));
+  fillUp(d.root() / "filler");
+
+  ops::Workspace ws = ops::loadWorkspace(d.drive());
+  ws.tracks[0].selected = true;
+  const ops::KillReport killed = ops::killSelected(ws, true);
+  EXPECT_EQ(killed.message(), "");
+  EXPECT_EQ(d.get("H2.PL"), "3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
+  EXPECT_FALSE(fs::exists(d.root() / "MUSIC/TRACK001.MP3"));
+
+  // What a killed delete and a foreign program leave, on a drive full again.
+  d.put("H2.PL", "4\nTRACK002.MP3\nTRACK003.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
+  d.put("MUSIC/.TRACK002.MP3.delete", "");
+  d.put("MUSIC/.delete-recorded", "");
+  fillUp(d.root() / "filler3");
+  const ops::CheckReport repaired = ops::checkDrive(d.drive(), true, {});
+  EXPECT_EQ(repaired.error, "");
+  EXPECT_TRUE(repaired.consistent());
+  EXPECT_EQ(d.get("H2.PL"), "2\nTRACK003.MP3\nTRACK004.MP3\n");
+  EXPECT_FALSE(fs::exists(d.root() / "MUSIC/TRACK002.MP3"));
+  EXPECT_FALSE(fs::exists(d.root() / "MUSIC/.TRACK002.MP3.delete"));
+  EXPECT_FALSE(fs::exists(d.root() / "MUSIC/.delete-recorded"));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "tests/support/tempdir.h"
 
@@ -17,12 +19,14 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
-                 std::chrono::seconds limit) {
+namespace {
+
+// The command started with stdout and stderr to files in scratch; -1 when there is no CLI.
+pid_t spawnCli(const std::vector<std::string>& args, const fs::path& scratch) {
   const char* cli = std::getenv("TRACKDECK_CLI");
   if (cli == nullptr) {
     ADD_FAILURE() << "TRACKDECK_CLI is not set";
-    return {};
+    return -1;
   }
   const fs::path outPath = scratch / "stdout";
   const fs::path errPath = scratch / "stderr";
@@ -62,21 +66,37 @@ CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
     ::execve(cli, cargv.data(), cenv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+CliResult collect(int status, const fs::path& scratch) {
   CliResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(scratch / "stdout");
+  result.err = readFile(scratch / "stderr");
+  return result;
+}
+
+}  // namespace
+
+CliResult runCli(const std::vector<std::string>& args, const fs::path& scratch,
+                 std::chrono::seconds limit) {
+  const pid_t pid = spawnCli(args, scratch);
+  if (pid < 0) return {};
   int status = 0;
+  bool timedOut = false;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (limit.count() > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
-      result.timedOut = true;
+      timedOut = true;
       break;
     }
     ::usleep(10000);
   }
-  if (limit.count() == 0 || result.timedOut) ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  if (limit.count() == 0 || timedOut) ::waitpid(pid, &status, 0);
+  CliResult result = collect(status, scratch);
+  result.timedOut = timedOut;
   return result;
 }
 
@@ -85,6 +105,19 @@ bool driveLockFree(const fs::path& root) {
   const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (fd >= 0) ::close(fd);
   return free;
+}
+
+CliResult runCliSignalled(const std::vector<std::string>& args, const fs::path& scratch, int signal,
+                          const std::function<bool()>& when) {
+  const pid_t pid = spawnCli(args, scratch);
+  if (pid < 0) return {};
+  int status = 0;
+  bool sent = false;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (!sent && when()) sent = ::kill(pid, signal) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return collect(status, scratch);
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ CliResult runCli(const std::vector<std::string>& args, const std::filesystem::pa
 
 // True when no process holds the lock of the drive's root folder.
 [[nodiscard]] bool driveLockFree(const std::filesystem::path& root);
+// As runCli, sending the signal once, as soon as when() holds while the
+// command runs; status -1 when the signal ended it.
+CliResult runCliSignalled(const std::vector<std::string>& args,
+                          const std::filesystem::path& scratch, int signal,
+                          const std::function<bool()>& when);
 
 }  // namespace testsupport
