@@ -162,7 +162,9 @@ void makeRoomForDelete(const platform::Drive& drive, const std::vector<std::stri
   const auto index = drive.resolve(device::kTrackIndexPath);
   const std::int64_t indexSize = index ? platform::fileSize(*index).value_or(0) : 0;
   const platform::DiskSpace space = platform::queryDiskSpace(drive.root());
-  if (space.free < 0 || space.free >= indexSize + kRewriteRoom) return;
+  // A drive that does not tell its size (FUSE ones say 0) is not taken for a
+  // full one: its labels stay until their tracks go.
+  if (space.size <= 0 || space.free < 0 || space.free >= indexSize + kRewriteRoom) return;
   for (const std::string& track : tracks) {
     if (platform::isPlainName(track)) removeIfFile(drive.resolve(kInfo + track));
   }

@@ -76,7 +76,8 @@ TEST(CliConvert, HangupAndTerminateLeaveNoScratchFolder) {
     fs::create_directories(player);
     const fs::path scratch = tmp.path() / "hosttemp";
     const ScopedTmpdir hosttemp(scratch);
-    std::vector<std::string> args = {"add", "--init", player.string()};
+    // Copies of one file are one recording: --copy-duplicates keeps them all converting.
+    std::vector<std::string> args = {"add", "--init", "--copy-duplicates", player.string()};
     for (int i = 0; i < 12; ++i) {
       const fs::path copy = tmp.path() / "pc" / ("tone" + std::to_string(i) + ".flac");
       fs::create_directories(copy.parent_path());

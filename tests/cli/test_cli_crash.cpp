@@ -573,14 +573,16 @@ TEST(CliCrash, KilledRmIsFinishedNeverUndone) {
   Fixture f;
   Sources sources;
   for (int n = 0; n < 24; ++n) {
-    const std::string bytes = mp3bytes::frames(100) + mp3bytes::id3v1("rm " + std::to_string(n));
+    const std::string bytes = mp3bytes::recording(100, "rm " + std::to_string(n)) +
+                              mp3bytes::id3v1("rm " + std::to_string(n));
     sources.add(bytes, n, f.source(n, bytes));
   }
   auto refill = [&] {
     std::vector<std::string> args = {"add", "--init", f.drive()};
     for (int n = 0; n < sources.count(); ++n) args.push_back(sources.path(n));
     const testsupport::CliResult r = f.run(args);
-    ASSERT_TRUE(r.status == 0) << r.err;
+    // What is still on the player is left out, and says so.
+    ASSERT_TRUE(r.status == (onlyLeftOut(r.err) ? 1 : 0)) << r.err;
   };
   refill();
   DriveState before = readDrive(f.root(), sources);

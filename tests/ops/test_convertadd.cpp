@@ -35,6 +35,8 @@ using testsupport::ScopedTmpdir;
 struct Player {
   PlayerDrive d;
   ScopedTmpdir tmp{d.outside() / "tmp"};
+  // A sync memory of its own: another test's conversions must not decide this one's recordings.
+  testsupport::ScopedEnv memory{"XDG_DATA_HOME", (d.outside() / "data").string()};
   Player() {
     d.put("MUSIC/TRACK001.MP3", mp3bytes::id3v1("stored") + mp3bytes::frames(3));
     d.put("H2.PL", "1\nTRACK001.MP3\n");
