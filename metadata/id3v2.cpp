@@ -1,4 +1,4 @@
-// The ID3v2 tag: header, frame walk, property rules, and the version 3 writer.
+// The ID3v2 tag: its pieces put together, the property rules, and the version 3 writer.
 #include "metadata/id3v2.h"
 
 #include <algorithm>
@@ -8,52 +8,21 @@
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
 #include "metadata/id3v1.h"
+#include "metadata/id3v2frames.h"
+#include "metadata/id3v2header.h"
 #include "metadata/tagfile.h"
-#include "platform/codepage.h"
+#include "metadata/unsynchronisation.h"
 
 namespace metadata {
 
 namespace {
 
-constexpr std::uint8_t kFooterFlag = 0x10;
-constexpr std::uint8_t kLatin = 0;
-constexpr std::uint8_t kUtf16 = 1;
-constexpr std::uint8_t kUtf16Be = 2;
-constexpr std::uint8_t kUtf8 = 3;
 constexpr std::size_t kCommentSlot = 6;
 constexpr std::size_t kLinkSlot = 11;
-constexpr std::size_t kFrameHeaderV2 = 6;
 constexpr std::size_t kFrameHeaderV34 = 10;
 constexpr std::int64_t kMaxSyncsafe = (std::int64_t{1} << 28) - 1;
 
-bool isPadding(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string trim(std::string_view text) {
-  while (!text.empty() && isPadding(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isPadding(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-// Low byte first, whatever byte-order mark the text carries.
-std::string decodeUtf16(std::string_view frame) {
-  std::string out;
-  const std::size_t units = (frame.size() - 1) / 2;
-  for (std::size_t i = 0; i < units; ++i) {
-    const auto lo = static_cast<unsigned char>(frame[1 + 2 * i]);
-    const auto hi = static_cast<unsigned char>(frame[2 + 2 * i]);
-    const char16_t unit = static_cast<char16_t>(lo | (hi << 8));
-    if (unit == 0) break;
-    // Drops the byte-order mark FF FE (and, with it, any unit ending in FF).
-    if (lo == 0xFF) continue;
-    // ASCII is the same byte in CP932; only the rest needs the converter.
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else {
-      out += platform::utf16UnitToCp932(unit);
-    }
-  }
-  return trim(out);
-}
+using id3v2text::trim;
 
 // An optionally signed decimal after leading spaces, as the platform's
 // text-to-integer conversion reads it; nullopt for anything else.
@@ -92,32 +61,6 @@ std::string genreOf(std::string text) {
   return text;
 }
 
-bool isUtf16(std::uint8_t encoding) { return encoding == kUtf16 || encoding == kUtf16Be; }
-
-// The first value of a frame's data: up to its terminator (one zero byte, or
-// a zero unit at an even offset for UTF-16).
-std::string_view firstValue(std::string_view data, std::uint8_t encoding) {
-  if (!isUtf16(encoding)) return data.substr(0, data.find('\0'));
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    if (data[i] == 0 && data[i + 1] == 0) return data.substr(0, i);
-  }
-  return data;
-}
-
-// UTF-16 whose byte-order mark, when there is one, decides the order.
-std::string utf16Spelling(std::string_view data, bool bigEndianUnmarked) {
-  bool bigEndian = bigEndianUnmarked;
-  if (data.size() >= 2) {
-    const auto a = static_cast<unsigned char>(data[0]);
-    const auto b = static_cast<unsigned char>(data[1]);
-    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
-      bigEndian = a == 0xFE;
-      data.remove_prefix(2);
-    }
-  }
-  return platform::utf16ToUtf8(data, bigEndian);
-}
-
 // Up to count characters of UTF-8 text.
 std::string firstChars(const std::string& utf8, std::size_t count) {
   std::size_t end = 0;
@@ -128,24 +71,6 @@ std::string firstChars(const std::string& utf8, std::size_t count) {
   return utf8.substr(0, end);
 }
 
-// A comment's or link's description and text, each behind the encoding byte.
-struct DescribedParts {
-  std::string description;
-  std::string text;
-};
-
-std::optional<DescribedParts> describedParts(std::string_view frame, std::size_t languageBytes) {
-  if (frame.size() < 1 + languageBytes) return std::nullopt;
-  const auto encoding = static_cast<std::uint8_t>(frame[0]);
-  const std::string_view rest = frame.substr(1 + languageBytes);
-  const std::string_view head = firstValue(rest, encoding);
-  const std::size_t terminator = isUtf16(encoding) ? 2 : 1;
-  if (head.size() + terminator > rest.size()) return std::nullopt;
-  const std::string encodingByte(frame.substr(0, 1));
-  return DescribedParts{encodingByte + std::string(head),
-                        encodingByte + std::string(rest.substr(head.size() + terminator))};
-}
-
 // Descriptions of comments that tools keep for themselves (iTunNORM, iTunSMPB ...).
 bool technicalDescription(std::string_view description) {
   return description.substr(0, 4) == "iTun";
@@ -154,9 +79,9 @@ bool technicalDescription(std::string_view description) {
 // Of several comments the one without description is the user's, and a
 // technical one is shown only when nothing else is there.
 int commentRank(std::string_view frame, std::string_view codePage) {
-  const std::optional<DescribedParts> parts = describedParts(frame, 3);
+  const std::optional<id3v2text::DescribedParts> parts = id3v2text::describedParts(frame, 3);
   if (!parts) return 0;
-  const std::string description = TID3v2::ReadText(parts->description, codePage).spelling;
+  const std::string description = id3v2text::readText(parts->description, codePage).spelling;
   if (description.empty()) return 2;
   return technicalDescription(description) ? 0 : 1;
 }
@@ -180,25 +105,78 @@ bool readHeader(ByteSource& src, TagInfo& info) {
   return src.readAt(0, TID3v2::kHeaderSize, header) && info.DecodeHeader(header);
 }
 
+ID3v2Header headerOf(const TagInfo& info) {
+  ID3v2Header header;
+  header.id = info.ID;
+  header.version = info.Version;
+  header.revision = info.Revision;
+  header.flags = info.Flags;
+  header.size = info.Size;
+  return header;
+}
+
+// Fills info.Frame from the frames layout gives.
+void takeFrames(ByteSource& src, const ID3v2FrameLayout& layout, TagInfo& info,
+                const TagOptions& options) {
+  const bool v2 = layout.version == 2;
+  const std::uint8_t lastEncoding = options.unicode ? id3v2text::kUtf8 : id3v2text::kUtf16;
+  const auto take = [&](std::string_view id, const std::string& data) {
+    const auto encoding = static_cast<unsigned char>(data[0]);
+    for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
+      const std::string_view wanted = v2 ? ID3V2_FRAME[slot].v2 : ID3V2_FRAME[slot].v34;
+      if (id != wanted || encoding > lastEncoding) continue;
+      if (options.unicode && slot == kCommentSlot && !info.Frame[slot].empty() &&
+          commentRank(data, options.codePage) < commentRank(info.Frame[slot], options.codePage)) {
+        continue;
+      }
+      info.Frame[slot] = data;
+    }
+  };
+  walkID3v2Frames(src, layout, TID3v2::kMaxFrameData, take);
+}
+
+void takeFramesAfterExtendedHeader(ByteSource& src, ID3v2FrameLayout layout, TagInfo& info,
+                                   const TagOptions& options) {
+  std::string sizeField;
+  if (!src.readAt(layout.start, 4, sizeField)) return;
+  layout.start += extendedHeaderSize(headerOf(info), sizeField, layout.end - layout.start);
+  takeFrames(src, layout, info, options);
+}
+
+// The classic reading takes frames from byte 10 on, as the player's own tools
+// wrote them; the current one also undoes what other taggers add.
+void readFrames(ByteSource& src, std::int64_t tagSize, TagInfo& info, const TagOptions& options) {
+  const auto start = static_cast<std::int64_t>(ID3v2Header::kSize);
+  ID3v2FrameLayout layout{info.Version, start, tagSize, options.unicode, false};
+  if (!options.unicode) return takeFrames(src, layout, info, options);
+  const bool unsynchronised = info.Flags & ID3v2Header::kUnsynchronised;
+  if (unsynchronised && info.Version < 4) {
+    // Before version 4 the whole tag is unsynchronised, frame headers and sizes included.
+    std::string body;
+    if (!readExact(src, start, static_cast<std::size_t>(tagSize - start), body)) return;
+    const std::string tag = std::string(ID3v2Header::kSize, '\0') + undoUnsynchronisation(body);
+    MemorySource resynchronised(tag);
+    layout.end = static_cast<std::int64_t>(tag.size());
+    return takeFramesAfterExtendedHeader(resynchronised, layout, info, options);
+  }
+  layout.allUnsynchronised = unsynchronised;
+  takeFramesAfterExtendedHeader(src, layout, info, options);
+}
+
 }  // namespace
 
 bool TagInfo::DecodeHeader(std::string_view header) {
-  if (header.size() < TID3v2::kHeaderSize) return false;
-  std::copy_n(header.begin(), 3, ID.begin());
-  Version = static_cast<std::uint8_t>(header[3]);
-  Revision = static_cast<std::uint8_t>(header[4]);
-  Flags = static_cast<std::uint8_t>(header[5]);
-  for (std::size_t i = 0; i < 4; ++i) Size[i] = static_cast<std::uint8_t>(header[6 + i]);
+  ID3v2Header decoded;
+  if (!decoded.decode(header)) return false;
+  ID = decoded.id;
+  Version = decoded.version;
+  Revision = decoded.revision;
+  Flags = decoded.flags;
+  Size = decoded.size;
   return true;
 }
 
-std::int64_t TagInfo::TagSize() const {
-  std::int64_t size = (std::int64_t{Size[0]} << 21) + (std::int64_t{Size[1]} << 14) +
-                      (std::int64_t{Size[2]} << 7) + Size[3];
-  size += static_cast<std::int64_t>(TID3v2::kHeaderSize);
-  if (Flags & kFooterFlag) size += 10;
-  return size > FileSize ? 0 : size;
-}
+std::int64_t TagInfo::TagSize() const { return headerOf(*this).tagSize(FileSize); }
 
 void TID3v2::ResetData() {
   hasTag_ = false;
@@ -227,72 +205,12 @@ bool TID3v2::ReadFromSource(ByteSource& src, const TagOptions& options) {
   tagVersion_ = info.Version;
   tagSize_ = info.TagSize();
   if (tagVersion_ < 2 || tagVersion_ > 4 || tagSize_ == 0) return true;
-  walkFrames(src, info, options);
+  readFrames(src, tagSize_, info, options);
   if (options.unicode)
     deriveUnicodeProperties(info, options.codePage);
   else
     deriveProperties(info);
   return true;
-}
-
-// Neither the extended header nor unsynchronisation is looked at: frames are
-// taken from byte 10 on, as the player's own tools wrote them.
-void TID3v2::walkFrames(ByteSource& src, TagInfo& info, const TagOptions& options) const {
-  const bool v2 = tagVersion_ == 2;
-  const std::size_t headerSize = v2 ? kFrameHeaderV2 : kFrameHeaderV34;
-  const std::size_t idSize = v2 ? 3 : 4;
-  const std::uint8_t lastEncoding = options.unicode ? kUtf8 : kUtf16;
-  std::int64_t pos = static_cast<std::int64_t>(kHeaderSize);
-  std::string header;
-  std::string data;
-  while (pos < tagSize_ && pos < info.FileSize) {
-    if (!readExact(src, pos, headerSize, header)) return;
-    if (header[0] < 'A' || header[0] > 'Z') return;  // padding or the end of the frames
-    const ByteView view(header);
-    const std::int64_t dataStart = pos + static_cast<std::int64_t>(headerSize);
-    std::uint32_t size = v2 ? *view.be24(3) : *view.be32(4);
-    if (options.unicode && tagVersion_ == 4) size = frameSizeV4(src, view, dataStart);
-    // A size with the top bit set is no frame a sane writer makes; stop rather than jump.
-    if (size & 0x80000000u) return;
-    const std::size_t take = std::min<std::size_t>(size, kMaxFrameData);
-    if (!readExact(src, dataStart, take, data)) return;
-    data.resize(kMaxFrameData, '\0');
-    const std::string_view id(header.data(), idSize);
-    const auto encoding = static_cast<unsigned char>(data[0]);
-    for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
-      const std::string_view wanted = v2 ? ID3V2_FRAME[slot].v2 : ID3V2_FRAME[slot].v34;
-      if (id != wanted || encoding > lastEncoding) continue;
-      if (options.unicode && slot == kCommentSlot && !info.Frame[slot].empty() &&
-          commentRank(data, options.codePage) < commentRank(info.Frame[slot], options.codePage)) {
-        continue;
-      }
-      info.Frame[slot] = data;
-    }
-    pos = dataStart + size;
-  }
-}
-
-// Version 4 frame sizes are 7 bits a byte, but some writers put plain numbers
-// there all the same: the 7-bit reading is taken unless it lands on no frame
-// while the plain one does.
-std::uint32_t TID3v2::frameSizeV4(ByteSource& src, const ByteView& header,
-                                  std::int64_t dataStart) const {
-  const std::uint32_t plain = *header.be32(4);
-  if (plain & 0x80808080u) return plain;
-  const std::uint32_t syncsafe =
-      (header.u8(4) << 21) | (header.u8(5) << 14) | (header.u8(6) << 7) | header.u8(7);
-  if (syncsafe == plain) return plain;
-  const auto landsOnFrame = [&](std::uint32_t size) {
-    const std::int64_t next = dataStart + size;
-    if (next >= tagSize_) return next == tagSize_;
-    std::string id;
-    if (!src.readAt(next, 4, id)) return false;
-    if (id.empty() || id[0] == '\0') return true;  // padding
-    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) {
-             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
-  };
-  return landsOnFrame(syncsafe) || !landsOnFrame(plain) ? syncsafe : plain;
 }
 
 void TID3v2::deriveProperties(const TagInfo& info) {
@@ -348,37 +266,18 @@ void TID3v2::deriveUnicodeProperties(const TagInfo& info, std::string_view codeP
 }
 
 TID3v2::Text TID3v2::ReadText(std::string_view frame, std::string_view codePage) {
-  if (frame.empty()) return {};
-  const auto encoding = static_cast<std::uint8_t>(frame[0]);
-  const std::string_view value = firstValue(frame.substr(1), encoding);
-  Text text;
-  switch (encoding) {
-    case kLatin:
-      text.bytes = trim(value);
-      text.spelling = platform::toUtf8(text.bytes, codePage);
-      return text;
-    case kUtf16:
-    case kUtf16Be:
-      text.spelling = trim(utf16Spelling(value, encoding == kUtf16Be));
-      break;
-    case kUtf8: {
-      std::string_view utf8 = value;
-      if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);  // a byte-order mark
-      text.spelling = trim(platform::toUtf8(utf8, "UTF-8"));
-      break;
-    }
-    default:
-      return {};
-  }
-  text.bytes = platform::utf8ToCp932(text.spelling);
-  return text;
+  return id3v2text::readText(frame, codePage);
 }
 
 TID3v2::Text TID3v2::ReadDescribedText(std::string_view frame, std::size_t languageBytes,
                                        std::string_view codePage) {
-  const std::optional<DescribedParts> parts = describedParts(frame, languageBytes);
-  // A description that never ends leaves no text to show.
-  return parts ? ReadText(parts->text, codePage) : Text{};
+  return id3v2text::readDescribedText(frame, languageBytes, codePage);
+}
+
+std::string TID3v2::DecodeText(std::string_view frame) { return id3v2text::decodeText(frame); }
+
+std::string TID3v2::DecodeDescribedText(std::string_view frame, std::size_t languageBytes) {
+  return id3v2text::decodeDescribedText(frame, languageBytes);
 }
 
 std::string TID3v2::GenreName(std::string_view text) {
@@ -397,34 +296,6 @@ std::string TID3v2::GenreName(std::string_view text) {
   if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return referenceName(rest);
   return rest;
-}
-
-std::string TID3v2::DecodeText(std::string_view frame) {
-  if (!frame.empty() && static_cast<unsigned char>(frame[0]) == kUtf16) return decodeUtf16(frame);
-  return trim(frame);
-}
-
-std::string TID3v2::DecodeDescribedText(std::string_view frame, std::size_t languageBytes) {
-  if (frame.empty()) return {};
-  const char encoding = frame[0];
-  std::string_view rest = frame.substr(std::min(frame.size(), 1 + languageBytes));
-  std::size_t after = std::string_view::npos;
-  if (static_cast<unsigned char>(encoding) == kUtf16) {
-    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
-      if (rest[i] == 0 && rest[i + 1] == 0) {
-        after = i + 2;
-        break;
-      }
-    }
-  } else {
-    const std::size_t zero = rest.find('\0');
-    if (zero != std::string_view::npos) after = zero + 1;
-  }
-  // A description that never ends leaves no text to show.
-  if (after == std::string_view::npos) return {};
-  std::string body(1, encoding);
-  body.append(rest.substr(after));
-  return DecodeText(body);
 }
 
 void TID3v2::FillFrames(TagInfo& info) const {

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "metadata/id3v2text.h"
 #include "metadata/tagoptions.h"
 
 namespace metadata {
 
 class ByteSource;
-class ByteView;
 
 inline constexpr std::size_t kID3v2FrameCount = 16;
 
@@ -82,8 +82,10 @@ class TID3v2 {
   // frame. True when the first 10 bytes could be read, tag or not. Without
   // options.unicode only frames of encodings 0 and 1 count and the texts
   // follow DecodeText; with it see ReadText, genre numbers give their names,
-  // a comment without description wins over described ones, and version 4
-  // frame sizes are read 7 bits a byte.
+  // a comment without description wins over described ones, version 4
+  // frame sizes are read 7 bits a byte, and the extended header,
+  // unsynchronisation and version 4 data-length indicators are undone;
+  // compressed and encrypted frames are passed over.
   [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path,
                                   const TagOptions& options = {});
   [[nodiscard]] bool ReadFromSource(ByteSource& src, const TagOptions& options = {});
@@ -145,10 +147,7 @@ class TID3v2 {
                                                        std::size_t languageBytes);
 
   // A text read the Unicode way, as UTF-8 and as the CP932 bytes a row keeps.
-  struct Text {
-    std::string bytes;
-    std::string spelling;
-  };
+  using Text = id3v2text::Text;
   // A frame's data (encoding byte first) the Unicode way: encodings 0 to 3
   // (UTF-16 in the order its byte-order mark gives, UTF-16BE without one), the
   // first value up to its terminator, trimmed of bytes <= 0x20. Encoding 0 is
@@ -164,9 +163,6 @@ class TID3v2 {
   [[nodiscard]] static std::string GenreName(std::string_view text);
 
  private:
-  void walkFrames(ByteSource& src, TagInfo& info, const TagOptions& options) const;
-  [[nodiscard]] std::uint32_t frameSizeV4(ByteSource& src, const ByteView& header,
-                                          std::int64_t dataStart) const;
   void deriveProperties(const TagInfo& info);
   void deriveUnicodeProperties(const TagInfo& info, std::string_view codePage);
 

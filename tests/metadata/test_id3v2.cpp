@@ -623,3 +623,45 @@ TEST(ID3v2, SettersTrimBothEnds) {
 }
 
 }  // namespace
+
+TEST(ID3v2, ExtendedHeaderAndUnsynchronisation) {
+  // Title in UTF-16 with its byte-order mark FF FE: unsynchronised, FF 00 FE.
+  const std::string title = "\x01\xFF\xFE" + utf16("Title", false);
+  const std::string unsynced = "\x01\xFF" + std::string(1, '\0') + "\xFE" + utf16("Title", false);
+  const auto frameV4 = [](std::string_view data, char formatFlags) {
+    return frameV3("TIT2", data).replace(9, 1, 1, formatFlags);
+  };
+  const std::string dataLength = {"\0\0\0\x0d", 4};
+  struct Row {
+    const char* name;
+    std::string tag;
+    std::string classic;
+  } rows[] = {
+      {"v2.3 extended header of 6 bytes",
+       id3v2(3, mp3bytes::be32(6) + std::string(6, '\0') + frameV3("TIT2", text("Title")), 0x40),
+       ""},
+      {"v2.3 extended header with a CRC",
+       id3v2(3,
+             mp3bytes::be32(10) + std::string("\x80\0\0\0\0\0\x12\x34\x56\x78", 10) +
+                 frameV3("TIT2", text("Title")),
+             0x40),
+       ""},
+      {"v2.4 extended header",
+       id3v2(4, std::string("\0\0\0\x06\x01\0", 6) + frameV3("TIT2", text("Title")), 0x40), ""},
+      {"v2.3 whole tag unsynchronised",
+       id3v2(3, frameV3("TIT2", title).replace(10, title.size(), unsynced), 0x80),
+       std::string("?\x98o??\x9d\xb3", 7)},
+      {"v2.4 frame unsynchronised", id3v2(4, frameV4(unsynced, 0x02)),
+       std::string("?\x98o??\x9d\xb3", 7)},
+      {"v2.4 every frame unsynchronised", id3v2(4, frameV3("TIT2", unsynced), 0x80),
+       std::string("?\x98o??\x9d\xb3", 7)},
+      {"v2.4 data length indicator", id3v2(4, frameV4(dataLength + title, 0x01)),
+       std::string("\xFF\xFET\0i\0t\0l\0e", 11)},
+      {"v2.4 data length indicator and unsynchronised",
+       id3v2(4, frameV4(dataLength + unsynced, 0x03)), std::string("\xFF\0\xFET\0i\0t\0l\0e", 12)},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(read(row.tag, kUnicode).Title(), "Title") << "unicode, " << row.name;
+    EXPECT_EQ(read(row.tag, kClassic).Title(), row.classic) << "classic, " << row.name;
+  }
+}
