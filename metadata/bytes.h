@@ -31,6 +31,13 @@ class ByteView {
     return (std::uint32_t{u8(pos)} << 24) | (std::uint32_t{u8(pos + 1)} << 16) |
            (std::uint32_t{u8(pos + 2)} << 8) | u8(pos + 3);
   }
+  // Four 7-bit groups, most significant first; nullopt when a top bit is set.
+  [[nodiscard]] std::optional<std::uint32_t> syncsafe32(std::size_t pos) const {
+    const std::optional<std::uint32_t> plain = be32(pos);
+    if (!plain || (*plain & 0x80808080u)) return std::nullopt;
+    return (std::uint32_t{u8(pos)} << 21) | (std::uint32_t{u8(pos + 1)} << 14) |
+           (std::uint32_t{u8(pos + 2)} << 7) | u8(pos + 3);
+  }
   // The bytes at pos, or fewer (none) where the view ends.
   [[nodiscard]] std::string_view sub(std::size_t pos, std::size_t count) const {
     if (pos >= bytes_.size()) return {};

@@ -22,6 +22,10 @@ constexpr std::size_t kLinkSlot = 11;
 constexpr std::size_t kFrameHeaderV34 = 10;
 constexpr std::int64_t kMaxSyncsafe = (std::int64_t{1} << 28) - 1;
 
+// A larger unsynchronised tag (pictures, not texts) is walked as it stands
+// rather than held whole in memory.
+constexpr std::int64_t kMaxResynchronisedTag = std::int64_t{16} << 20;
+
 using id3v2text::trim;
 
 // An optionally signed decimal after leading spaces, as the platform's
@@ -150,7 +154,7 @@ void readFrames(ByteSource& src, std::int64_t tagSize, TagInfo& info, const TagO
   ID3v2FrameLayout layout{info.Version, start, tagSize, options.unicode, false};
   if (!options.unicode) return takeFrames(src, layout, info, options);
   const bool unsynchronised = info.Flags & ID3v2Header::kUnsynchronised;
-  if (unsynchronised && info.Version < 4) {
+  if (unsynchronised && info.Version < 4 && tagSize <= kMaxResynchronisedTag) {
     // Before version 4 the whole tag is unsynchronised, frame headers and sizes included.
     std::string body;
     if (!readExact(src, start, static_cast<std::size_t>(tagSize - start), body)) return;
@@ -159,7 +163,7 @@ void readFrames(ByteSource& src, std::int64_t tagSize, TagInfo& info, const TagO
     layout.end = static_cast<std::int64_t>(tag.size());
     return takeFramesAfterExtendedHeader(resynchronised, layout, info, options);
   }
-  layout.allUnsynchronised = unsynchronised;
+  layout.allUnsynchronised = unsynchronised && info.Version == 4;
   takeFramesAfterExtendedHeader(src, layout, info, options);
 }
 

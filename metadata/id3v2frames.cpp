@@ -1,3 +1,4 @@
+// The ID3v2 frame walk and what the frame headers say about the data.
 #include "metadata/id3v2frames.h"
 
 #include <algorithm>
@@ -27,10 +28,9 @@ constexpr std::size_t kDataLengthBytes = 4;
 std::uint32_t frameSizeV4(ByteSource& src, const ByteView& header, std::int64_t dataStart,
                           std::int64_t tagEnd) {
   const std::uint32_t plain = *header.be32(4);
-  if (plain & 0x80808080u) return plain;
-  const std::uint32_t syncsafe =
-      (header.u8(4) << 21) | (header.u8(5) << 14) | (header.u8(6) << 7) | header.u8(7);
-  if (syncsafe == plain) return plain;
+  const std::optional<std::uint32_t> sevenBits = header.syncsafe32(4);
+  if (!sevenBits || *sevenBits == plain) return plain;
+  const std::uint32_t syncsafe = *sevenBits;
   const auto landsOnFrame = [&](std::uint32_t size) {
     const std::int64_t next = dataStart + size;
     if (next >= tagEnd) return next == tagEnd;

@@ -1,3 +1,4 @@
+// The ID3v2 tag header, the tag size rule and the extended header.
 #include "metadata/id3v2header.h"
 
 #include <algorithm>
@@ -28,19 +29,13 @@ std::int64_t extendedHeaderSize(const ID3v2Header& header, std::string_view size
                                 std::int64_t bodySize) {
   if (!(header.flags & ID3v2Header::kExtended) || header.version < 3) return 0;
   const ByteView view(sizeField);
-  const std::optional<std::uint32_t> field = view.be32(0);
+  // Version 3 counts what follows the size field (6 bytes, or 10 with a CRC);
+  // version 4 counts the whole, at least the size and the flag count, 7 bits a byte.
+  const std::optional<std::uint32_t> field =
+      header.version == 3 ? view.be32(0) : view.syncsafe32(0);
   if (!field) return 0;
-  std::int64_t size = 0;
-  if (header.version == 3) {
-    // Counts what follows the size field: 6 bytes, or 10 with a CRC.
-    size = std::int64_t{*field} + 4;
-  } else {
-    // Seven bits a byte, counting itself; at least the size and the flag count.
-    if (*field & 0x80808080u) return 0;
-    size = (view.u8(0) << 21) | (view.u8(1) << 14) | (view.u8(2) << 7) | view.u8(3);
-    if (size < 6) return 0;
-  }
-  return size < bodySize ? size : 0;
+  const std::int64_t size = header.version == 3 ? std::int64_t{*field} + 4 : std::int64_t{*field};
+  return size >= 6 && size < bodySize ? size : 0;
 }
 
 }  // namespace metadata

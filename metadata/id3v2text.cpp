@@ -1,3 +1,4 @@
+// ID3v2 frame texts in their four encodings, the classic way and the Unicode way.
 #include "metadata/id3v2text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Resynchronising ID3v2 bytes.
 #include "metadata/unsynchronisation.h"
 
 namespace metadata {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "metadata/bytesource.h"
+#include "metadata/id3v2header.h"
+#include "metadata/unsynchronisation.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/tempdir.h"
 
@@ -628,7 +630,8 @@ TEST(ID3v2, ExtendedHeaderAndUnsynchronisation) {
   // Title in UTF-16 with its byte-order mark FF FE: unsynchronised, FF 00 FE.
   const std::string title = "\x01\xFF\xFE" + utf16("Title", false);
   const std::string unsynced = "\x01\xFF" + std::string(1, '\0') + "\xFE" + utf16("Title", false);
-  const auto frameV4 = [](std::string_view data, char formatFlags) {
+  // A title frame with the given format flags (byte 9 of its header).
+  const auto flagged = [](std::string_view data, char formatFlags) {
     return frameV3("TIT2", data).replace(9, 1, 1, formatFlags);
   };
   const std::string dataLength = {"\0\0\0\x0d", 4};
@@ -651,17 +654,65 @@ TEST(ID3v2, ExtendedHeaderAndUnsynchronisation) {
       {"v2.3 whole tag unsynchronised",
        id3v2(3, frameV3("TIT2", title).replace(10, title.size(), unsynced), 0x80),
        std::string("?\x98o??\x9d\xb3", 7)},
-      {"v2.4 frame unsynchronised", id3v2(4, frameV4(unsynced, 0x02)),
+      {"v2.4 frame unsynchronised", id3v2(4, flagged(unsynced, 0x02)),
        std::string("?\x98o??\x9d\xb3", 7)},
       {"v2.4 every frame unsynchronised", id3v2(4, frameV3("TIT2", unsynced), 0x80),
        std::string("?\x98o??\x9d\xb3", 7)},
-      {"v2.4 data length indicator", id3v2(4, frameV4(dataLength + title, 0x01)),
+      {"v2.4 data length indicator", id3v2(4, flagged(dataLength + title, 0x01)),
        std::string("\xFF\xFET\0i\0t\0l\0e", 11)},
       {"v2.4 data length indicator and unsynchronised",
-       id3v2(4, frameV4(dataLength + unsynced, 0x03)), std::string("\xFF\0\xFET\0i\0t\0l\0e", 12)},
+       id3v2(4, flagged(dataLength + unsynced, 0x03)), std::string("\xFF\0\xFET\0i\0t\0l\0e", 12)},
+      {"v2.3 encrypted frame passed over",
+       id3v2(3, flagged(text("Secret"), 0x40) + frameV3("TIT1", text("Title"))), "Secret"},
+      {"v2.4 compressed frame passed over",
+       id3v2(4, flagged(text("Secret"), 0x08) + frameV3("TIT1", text("Title"))), "Secret"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(read(row.tag, kUnicode).Title(), "Title") << "unicode, " << row.name;
     EXPECT_EQ(read(row.tag, kClassic).Title(), row.classic) << "classic, " << row.name;
+  }
+}
+
+TEST(ID3v2, UndoUnsynchronisation) {
+  struct Row {
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {"", ""},
+      {{"\xFF\0", 2}, "\xFF"},
+      {{"\xFF\0\0", 3}, {"\xFF\0", 2}},
+      {{"\xFF\xFF\0", 3}, "\xFF\xFF"},
+      {{"\xFF\0\xFF\0\xE0", 5}, "\xFF\xFF\xE0"},
+      {{"\0\xFF", 2}, {"\0\xFF", 2}},
+      {"\xFF\xE0", "\xFF\xE0"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(metadata::undoUnsynchronisation(row.in), row.out);
+}
+
+TEST(ID3v2, ExtendedHeaderSize) {
+  struct Row {
+    const char* name;
+    std::uint8_t version;
+    std::uint8_t flags;
+    std::string sizeField;
+    std::int64_t size;
+  } rows[] = {
+      {"not flagged", 3, 0, mp3bytes::be32(6), 0},
+      {"v2.3 of 6 bytes", 3, 0x40, mp3bytes::be32(6), 10},
+      {"v2.3 with a CRC", 3, 0x40, mp3bytes::be32(10), 14},
+      {"v2.3 past the body", 3, 0x40, mp3bytes::be32(96), 0},
+      {"v2.3 size field wrapping", 3, 0x40, mp3bytes::be32(0xFFFFFFFF), 0},
+      {"v2.4 of 6 bytes", 4, 0x40, {"\0\0\0\x06", 4}, 6},
+      {"v2.4 in 7-bit groups", 4, 0x40, {"\0\0\0\x40", 4}, 64},
+      {"v2.4 top bit set", 4, 0x40, {"\0\0\0\x86", 4}, 0},
+      {"v2.4 smaller than itself", 4, 0x40, {"\0\0\0\x05", 4}, 0},
+      {"version 2 flag means compression", 2, 0x40, mp3bytes::be32(6), 0},
+      {"size field cut short", 3, 0x40, {"\0\0", 2}, 0},
+  };
+  for (const Row& row : rows) {
+    metadata::ID3v2Header header;
+    header.version = row.version;
+    header.flags = row.flags;
+    EXPECT_EQ(metadata::extendedHeaderSize(header, row.sizeField, 100), row.size) << row.name;
   }
 }
