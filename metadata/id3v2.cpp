@@ -9,7 +9,6 @@
 #include "metadata/bytesource.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2frames.h"
-#include "metadata/id3v2header.h"
 #include "metadata/tagfile.h"
 #include "metadata/unsynchronisation.h"
 

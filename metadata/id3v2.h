@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "metadata/id3v2header.h"
 #include "metadata/id3v2text.h"
 #include "metadata/tagoptions.h"
 
@@ -68,7 +69,7 @@ struct TagInfo {
 
 class TID3v2 {
  public:
-  static constexpr std::size_t kHeaderSize = 10;
+  static constexpr std::size_t kHeaderSize = ID3v2Header::kSize;
   // Of a longer frame only this much is ever read.
   static constexpr std::size_t kMaxFrameData = 500;
   // A rebuilt tag is padded to this size, leaving room for later edits in place.
