@@ -68,7 +68,7 @@ say "building trackdeck-cli and the yardsticks in build-bench/"
 B=$SRC/build-bench
 generator=()
 [ -f "$B/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-cmake -S . -B "$B" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTRACKDECK_TESTS=OFF \
+cmake -S . -B "$B" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DTRACKDECK_BENCH=ON >/dev/null
 cmake --build "$B" -j"$(nproc)" --target trackdeck-cli bench_floor bench_evict bench_copy \
   bench_taglib bench_reload bench_window bench_convert >/dev/null

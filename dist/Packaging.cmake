@@ -14,7 +14,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "safely to a drive that may be pulled at any moment.\n"
   "\n"
   "trackdeck-cli runs the same operations from scripts.")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The package carries the programs, not their debugging data.
 set(CPACK_STRIP_FILES ON)

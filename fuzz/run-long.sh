@@ -15,7 +15,7 @@ B=${2:-build-fuzz}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  -DTRACKDECK_FUZZ=ON -DTRACKDECK_GUI=OFF -DTRACKDECK_TESTS=OFF >/dev/null
+  -DTRACKDECK_FUZZ=ON -DTRACKDECK_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$B" -j"$(nproc)"
 
 # Inputs longer than the largest seed: the MPEG analysis reads a head, a middle
