@@ -44,6 +44,7 @@
 #include "app/qtext.h"
 #include "device/labelrenderer.h"
 #include "filedrop/dropdst.h"
+#include "ops/drivelog.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
 #include "platform/codepage.h"
@@ -299,6 +300,10 @@ void TMainForm::BuildMenus() {
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   ListSelect1 = View1->addAction(QStringLiteral("&ListSelect"));
   ListSelect1->setCheckable(true);
+
+  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  OpenLog1 = Help1->addAction(QStringLiteral("Open the &log"));
+  OpenLog1->setToolTip(QStringLiteral("What was written to drives, and what failed and why"));
 }
 
 void TMainForm::ConnectHandlers() {
@@ -308,6 +313,7 @@ void TMainForm::ConnectHandlers() {
   connect(SelectFont1, &QAction::triggered, this, &TMainForm::SelectFont1Click);
   connect(UnicodeTags1, &QAction::triggered, this, &TMainForm::UnicodeTags1Click);
   connect(ListSelect1, &QAction::triggered, this, &TMainForm::ListSelect1Click);
+  connect(OpenLog1, &QAction::triggered, this, &TMainForm::OpenLog1Click);
   connect(UP1, &QAction::triggered, this, &TMainForm::UP1Click);
   connect(DOWN1, &QAction::triggered, this, &TMainForm::DOWN1Click);
   connect(Kill1, &QAction::triggered, this, &TMainForm::Kill1Click);
@@ -682,11 +688,26 @@ void TMainForm::ShowState() {
 }
 
 void TMainForm::ShowMessage(const QString& text, const QString& details) {
+  ShowBox(text, details, {});
+}
+
+void TMainForm::ShowFailure(const QString& text, const QString& details) {
+  ShowBox(text, details,
+          QStringLiteral("Details are in the log: %1")
+              .arg(QString::fromStdString(ops::driveLogFile().string())));
+}
+
+void TMainForm::ShowBox(const QString& text, const QString& details, const QString& footer) {
   if (FEnv.showMessage) {
-    FEnv.showMessage(details.isEmpty() ? text : text + QStringLiteral("\n") + details);
+    QString shown = text;
+    for (const QString& part : {details, footer}) {
+      if (!part.isEmpty()) shown += QStringLiteral("\n") + part;
+    }
+    FEnv.showMessage(shown);
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Trackdeck"), text, QMessageBox::Ok, this);
+  const QString shown = footer.isEmpty() ? text : text + QStringLiteral("\n\n") + footer;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Trackdeck"), shown, QMessageBox::Ok, this);
   // The list of files goes behind "Show details", where it scrolls instead of growing the box.
   if (!details.isEmpty()) box.setDetailedText(details);
   box.exec();

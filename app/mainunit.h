@@ -63,6 +63,14 @@ struct TMainFormEnv {
   QStringList openFiles;
 };
 
+// What the window tells of a write: a line to read first, the files behind
+// "Show details", and whether anything failed or was refused.
+struct TWriteSummary {
+  QString summary;
+  QString details;
+  bool failed = false;
+};
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -98,6 +106,7 @@ class TMainForm : public QMainWindow {
   void AddFiles1Click();
   void AddFolder1Click();
   void ExportTracks1Click();  // File > Export tracks: to a folder the user picks
+  void OpenLog1Click();       // Help > Open the log: the log of changes to drives
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
   void SortTracks(int by, bool reverse);
@@ -199,6 +208,8 @@ class TMainForm : public QMainWindow {
   TMountWatcher* MountWatcher1;
   QMenu* View1;
   QAction* ListSelect1;
+  QMenu* Help1;
+  QAction* OpenLog1;
 
   // Window state: the drive read, the rows of both lists and the playlist slots.
   ops::Workspace Work;
@@ -227,6 +238,12 @@ class TMainForm : public QMainWindow {
   // The gauge, the Write button and the status bar for a measured capacity.
   void ShowCapacity(const tracks::Capacity& capacity);
   void ShowMessage(const QString& text, const QString& details = {});
+  // A change to the drive failed or was refused: the message ends with where the log is.
+  void ShowFailure(const QString& text, const QString& details = {});
+  // The message box, or the test's hook: the text, the details, then the footer line.
+  void ShowBox(const QString& text, const QString& details, const QString& footer);
+  // The file in the desktop's program for it; false when none opens it.
+  [[nodiscard]] bool OpenFile(const std::filesystem::path& path);
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);
   // Long work off the window's thread; meanwhile no command of the window runs
@@ -250,8 +267,8 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] convert::ConvertOptions ConvertSettings() const;
   // Conversion shown in the work's progress dialog, per file.
   static ops::ConvertProgress ConvertingOn(TWorkProgress& progress);
-  // Writes the pending tracks; the summary and details of what went wrong, if anything.
-  std::pair<QString, QString> WriteAll();
+  // Writes the pending tracks; what went wrong, if anything.
+  TWriteSummary WriteAll();
   // The playlist name as its label can store it, after asking when it cannot
   // hold what was typed; nullopt when the user declines.
   std::optional<std::string> StorableName(const QString& typed);

@@ -66,7 +66,7 @@ void TMainForm::NewListButtonClick() {
     result = ops::newPlaylist(Work, *name, LabelFont(), true);
   ShowCatalogue();
   if (!result.ok) {
-    ShowMessage(notWritten(result));
+    ShowFailure(notWritten(result));
     return;
   }
   // The new playlist is shown at once, ready for tracks.
@@ -85,7 +85,7 @@ void TMainForm::ReplaceListButtonClick() {
   Reload();
   Catalogue.selected = slot;
   ShowCatalogue();
-  if (!result.ok) ShowMessage(notWritten(result));
+  if (!result.ok) ShowFailure(notWritten(result));
 }
 
 void TMainForm::KillButtonClick() {
@@ -99,14 +99,14 @@ void TMainForm::KillButtonClick() {
   Catalogue.selected = -1;
   ShowCatalogue();
   ShowLists();
-  if (!result.ok) ShowMessage(notWritten(result));
+  if (!result.ok) ShowFailure(notWritten(result));
 }
 
 void TMainForm::MovePlaylist(bool up) {
   SyncSelections();
   const ops::PlaylistResult result = ops::movePlaylist(Work, up);
   ShowCatalogue();
-  if (!result.ok && !result.error.empty()) ShowMessage(notWritten(result));
+  if (!result.ok && !result.error.empty()) ShowFailure(notWritten(result));
 }
 
 void TMainForm::UpButtonClick() { MovePlaylist(true); }
@@ -122,7 +122,7 @@ void TMainForm::WritePlaylistButtonClick() {
   KillButton->setEnabled(true);
   const ops::PlaylistResult result = ops::writePlaylists(Work);
   ShowLists();
-  if (!result.ok) ShowMessage(notWritten(result));
+  if (!result.ok) ShowFailure(notWritten(result));
 }
 
 void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Accept) {

@@ -17,6 +17,7 @@
 #include "app/qtext.h"
 #include "device/subitems.h"
 #include "ops/drivecheck.h"
+#include "ops/drivelog.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
 #include "ops/writesession.h"
@@ -30,7 +31,7 @@ QString megabytes(std::int64_t bytes) {
 }
 
 // One line the user reads first, and the per-file list behind "Show details".
-std::pair<QString, QString> writeSummary(const ops::TrackWriteReport& report) {
+TWriteSummary writeSummary(const ops::TrackWriteReport& report) {
   // Converted with damage skipped: written, but the user should listen to it.
   QString warned;
   for (const std::string& warning : report.warnings)
@@ -40,7 +41,7 @@ std::pair<QString, QString> writeSummary(const ops::TrackWriteReport& report) {
                  "Warning: these files were converted with faults and written all the "
                  "same:") +
              warned;
-  if (report.message().empty()) return {warned, {}};
+  if (report.message().empty()) return {warned, {}, false};
   QString details;
   for (const tracks::WriteFailure& f : report.failures)
     details += QStringLiteral("%1: %2\n")
@@ -65,7 +66,7 @@ std::pair<QString, QString> writeSummary(const ops::TrackWriteReport& report) {
   if (report.noFreeNumber && report.stopReason.empty() && !report.failures.empty())
     summary += QStringLiteral("\nThe drive holds 999 tracks, the most the player can number.");
   if (!warned.isEmpty()) summary += QStringLiteral("\n") + warned;
-  return {summary, details};
+  return {summary, details, true};
 }
 
 // "Delete 3 tracks from the player?" with the first few titles.
@@ -155,11 +156,14 @@ void TMainForm::WriteButtonClick() {
     ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
     return;
   }
-  const auto [summary, details] = WriteAll();
-  if (!summary.isEmpty()) ShowMessage(summary, details);
+  const TWriteSummary written = WriteAll();
+  if (written.failed)
+    ShowFailure(written.summary, written.details);
+  else if (!written.summary.isEmpty())
+    ShowMessage(written.summary);
 }
 
-std::pair<QString, QString> TMainForm::WriteAll() {
+TWriteSummary TMainForm::WriteAll() {
   WriteButton->setEnabled(false);
   ops::TrackWriteReport report = WriteTracks(false);
   if (report.stopReason == ops::kNoLayout && ConfirmInit()) report = WriteTracks(true);
@@ -236,21 +240,27 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
   QString details;
+  bool failed = false;
   if (report.added > 0 && DirectWrite1->isChecked()) {
     // Room is the write's to judge: a file that does not fit stays pending, and the message says
     // so.
-    auto [summary, written] =
+    const TWriteSummary written =
         Work.loaded() ? WriteAll()
-                      : std::pair(QStringLiteral("No drive is read: choose the player's drive "
-                                                 "first."),
-                                  QString());
-    if (!summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
-    problem += summary;
-    details = written;
+                      : TWriteSummary{QStringLiteral("No drive is read: choose the player's drive "
+                                                     "first."),
+                                      {},
+                                      false};
+    if (!written.summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
+    problem += written.summary;
+    details = written.details;
+    failed = written.failed;
     UpdateCapacityGauge();
   }
   ShowLists();
-  if (!problem.isEmpty()) ShowMessage(problem, details);
+  if (failed)
+    ShowFailure(problem, details);
+  else if (!problem.isEmpty())
+    ShowMessage(problem, details);
 }
 
 void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
@@ -309,7 +319,7 @@ void TMainForm::Kill1Click() {
   if (list != 1) return;
   UpdateCapacityGauge();
   if (const std::string message = report.message(); !message.empty())
-    ShowMessage(QString::fromStdString(message));
+    ShowFailure(QString::fromStdString(message));
 }
 
 void TMainForm::Play1Click() {
@@ -318,16 +328,32 @@ void TMainForm::Play1Click() {
   SyncSelections();
   for (const std::filesystem::path& path :
        tracks::playPaths(list == 1 ? Rows1 : Rows2, Work.drive, list == 1)) {
-    const bool opened =
-        FEnv.openFile
-            ? FEnv.openFile(path)
-            : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-    if (!opened) {
+    if (!OpenFile(path)) {
       ShowMessage(QStringLiteral("No program on this desktop opens %1.")
                       .arg(QString::fromStdString(path.filename().string())));
       return;
     }
   }
+}
+
+bool TMainForm::OpenFile(const std::filesystem::path& path) {
+  return FEnv.openFile ? FEnv.openFile(path)
+                       : QDesktopServices::openUrl(
+                             QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
+void TMainForm::OpenLog1Click() {
+  const std::filesystem::path log = ops::driveLogFile();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(log, ec)) {
+    ShowMessage(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
+                               "change to a drive.")
+                    .arg(QString::fromStdString(log.string())));
+    return;
+  }
+  if (!OpenFile(log))
+    ShowMessage(QStringLiteral("No program on this desktop opens %1.")
+                    .arg(QString::fromStdString(log.string())));
 }
 
 void TMainForm::CheckDrive1Click() {
@@ -357,7 +383,10 @@ void TMainForm::CheckDrive1Click() {
                [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); }))
     return;
   Reload();
-  ShowMessage(describe(report));
+  if (report.error.empty())
+    ShowMessage(describe(report));
+  else
+    ShowFailure(describe(report));
 }
 
 namespace {

@@ -23,5 +23,6 @@ int runPlaylist(const Args& args, const metadata::TagOptions& tags);
 int runCheck(const Args& args);                                     // check [--repair] DRIVE
 int runEject(const Args& args);                                     // eject DRIVE
 int runExport(const Args& args, const metadata::TagOptions& tags);  // export DRIVE DIR [TRACK...]
+int runLog(const Args& args);                                       // log [--lines N]
 
 }  // namespace cli

@@ -37,6 +37,7 @@ constexpr char kUsage[] =
     "  eject DRIVE                       flush, unmount and power off the player\n"
     "  export DRIVE DIR [TRACK...]       copy tracks (all, or those named) and playlists to DIR\n"
     "                                    as Artist/Album/NN Title.mp3 and M3U8 lists\n"
+    "  log [--lines N]                   the last N lines (20) of the log of changes to drives\n"
     "\n"
     "Options:\n"
     "  --classic-tags read tags as the player's own tools did (UnicodeTags off)\n"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   if (command == "check") return cli::runCheck(args);
   if (command == "eject") return cli::runEject(args);
   if (command == "export") return cli::runExport(args, cli::tagSettings(classicTags));
+  if (command == "log") return cli::runLog(args);
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -20,6 +20,7 @@
 #include "device/indexfile.h"
 #include "device/labelfile.h"
 #include "ops/deleteintent.h"
+#include "ops/drivelog.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
@@ -597,8 +598,10 @@ int CheckReport::problemCount() const {
                                         [](const CheckFinding& f) { return !f.notice; }));
 }
 
-CheckReport checkDrive(const platform::Drive& drive, bool repair,
-                       const tracks::WriteOptions& labels) {
+namespace {
+
+CheckReport checkOrRepair(const platform::Drive& drive, bool repair,
+                          const tracks::WriteOptions& labels) {
   CheckReport report;
   report.error = refusal(drive);
   if (!report.error.empty()) return report;
@@ -639,6 +642,16 @@ CheckReport checkDrive(const platform::Drive& drive, bool repair,
   check.noteDeletes(marked, session->deletesFinished());
   check.find(found);
   check.repair(*session);
+  return report;
+}
+
+}  // namespace
+
+CheckReport checkDrive(const platform::Drive& drive, bool repair,
+                       const tracks::WriteOptions& labels) {
+  CheckReport report = checkOrRepair(drive, repair, labels);
+  // Only a repair changes the drive.
+  if (repair) DriveLog(drive).record(report);
   return report;
 }
 

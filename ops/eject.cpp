@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "ops/drivelog.h"
 #include "ops/writesession.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
@@ -69,8 +70,11 @@ std::optional<EjectReport> flushLocked(const platform::Drive& drive) {
 EjectReport ejectDrive(const platform::Drive& drive) {
   // The lock's descriptor on the root would itself keep the drive busy: it is
   // let go before the unmount.
-  if (std::optional<EjectReport> failed = flushLocked(drive)) return *failed;
-  return reportOf(drive, platform::ejectVolume(drive.root()));
+  const DriveLog log(drive);  // before the volume, and its label, are gone
+  EjectReport report = flushLocked(drive).value_or(EjectReport{true, {}});
+  if (report.ok) report = reportOf(drive, platform::ejectVolume(drive.root()));
+  log.record(report);
+  return report;
 }
 
 }  // namespace ops

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "device/indexfile.h"
+#include "ops/drivelog.h"
 #include "ops/pendingconversion.h"
 #include "ops/playlistops.h"
 #include "ops/reporttext.h"
@@ -201,10 +202,12 @@ bool isImportableList(const std::filesystem::path& file) {
 
 std::string importName(const std::filesystem::path& list) { return list.stem().string(); }
 
-ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
-                            const std::string& nameUtf8, const platform::DriveTable& table,
-                            const ImportOptions& options, const tracks::WriteProgress& progress,
-                            const ConvertProgress& converting) {
+namespace {
+
+ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
+                        const std::string& nameUtf8, const platform::DriveTable& table,
+                        const ImportOptions& options, const tracks::WriteProgress& progress,
+                        const ConvertProgress& converting) {
   ImportReport report;
   if (hasUnwrittenChanges(ws)) {
     report.error = kUnwritten;
@@ -280,6 +283,17 @@ ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
   report.entries = static_cast<int>(ws.view.size());
   if (const PlaylistResult filled = writePlaylists(ws); !filled.ok)
     report.error = "the playlist was made, but its entries could not be written: " + filled.error;
+  return report;
+}
+
+}  // namespace
+
+ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
+                            const std::string& nameUtf8, const platform::DriveTable& table,
+                            const ImportOptions& options, const tracks::WriteProgress& progress,
+                            const ConvertProgress& converting) {
+  ImportReport report = importInto(ws, list, nameUtf8, table, options, progress, converting);
+  DriveLog(ws.drive).record(report);
   return report;
 }
 

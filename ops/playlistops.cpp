@@ -3,6 +3,7 @@
 
 #include "device/indexfile.h"
 #include "device/labelfont.h"
+#include "ops/drivelog.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "playlists/playlistname.h"
@@ -71,8 +72,10 @@ void selectPlaylist(Workspace& ws, int row) {
   playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive, ws.tags);
 }
 
-PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
-                           bool init) {
+namespace {
+
+PlaylistResult createPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
+                              bool init) {
   std::string why;
   const auto lock = lockCatalogue(ws, init, why);
   if (!lock) return failed(why);
@@ -97,8 +100,8 @@ PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device:
   return {true, {}};
 }
 
-PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
-                                   const device::LabelFont& font) {
+PlaylistResult renamePlaylist(Workspace& ws, const std::string& name,
+                              const device::LabelFont& font) {
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);
@@ -108,7 +111,7 @@ PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
   return {true, {}};
 }
 
-PlaylistResult killPlaylist(Workspace& ws) {
+PlaylistResult removePlaylist(Workspace& ws) {
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);
@@ -124,7 +127,7 @@ PlaylistResult killPlaylist(Workspace& ws) {
   return {true, {}};
 }
 
-PlaylistResult movePlaylist(Workspace& ws, bool up) {
+PlaylistResult reorderPlaylists(Workspace& ws, bool up) {
   playlists::Catalogue next = ws.catalogue;
   if (!(up ? playlists::moveUp(next) : playlists::moveDown(next))) return {false, {}};
   std::string why;
@@ -136,7 +139,7 @@ PlaylistResult movePlaylist(Workspace& ws, bool up) {
   return {true, {}};
 }
 
-PlaylistResult writePlaylists(Workspace& ws) {
+PlaylistResult writeChangedPlaylists(Workspace& ws) {
   playlists::selectPlaylist(ws.catalogue, ws.view, ws.catalogue.selected, ws.drive, ws.tags);
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
@@ -165,6 +168,36 @@ PlaylistResult writePlaylists(Workspace& ws) {
     }
   }
   return problems.empty() ? PlaylistResult{true, {}} : failed(problems);
+}
+
+// Each operation's entry in the drive log, whichever way it ended.
+PlaylistResult logged(const Workspace& ws, std::string_view operation, PlaylistResult result) {
+  DriveLog(ws.drive).record(operation, result);
+  return result;
+}
+
+}  // namespace
+
+PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
+                           bool init) {
+  return logged(ws, "playlist new", createPlaylist(ws, name, font, init));
+}
+
+PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
+                                   const device::LabelFont& font) {
+  return logged(ws, "playlist rename", renamePlaylist(ws, name, font));
+}
+
+PlaylistResult killPlaylist(Workspace& ws) {
+  return logged(ws, "playlist rm/kill", removePlaylist(ws));
+}
+
+PlaylistResult movePlaylist(Workspace& ws, bool up) {
+  return logged(ws, up ? "playlist up" : "playlist down", reorderPlaylists(ws, up));
+}
+
+PlaylistResult writePlaylists(Workspace& ws) {
+  return logged(ws, "playlist write", writeChangedPlaylists(ws));
 }
 
 bool dropOnView(Workspace& ws, bool fromTrackList) {

@@ -15,6 +15,7 @@
 #include "metadata/audiodigest.h"
 #include "ops/conversion.h"
 #include "ops/deleteintent.h"
+#include "ops/drivelog.h"
 #include "ops/parallelread.h"
 #include "ops/pendingconversion.h"
 #include "ops/syncmemory.h"
@@ -32,6 +33,8 @@ namespace fs = std::filesystem;
 namespace ops {
 
 namespace {
+
+constexpr char kWriteOperation[] = "add/write";
 
 std::string folded(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -306,6 +309,7 @@ TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
   // after; the layout init asks for waits for the write, so a cancel leaves none.
   if (toConvertAny && !lockAndMerge(ws, false, why) && !(init && why == kNoLayout)) {
     report.stopReason = why;
+    DriveLog(ws.drive).record(kWriteOperation, report);
     return report;
   }
   // Without the lock: another program must not wait minutes for the drive.
@@ -314,7 +318,9 @@ TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
     report.cancelled = true;
     return report;
   }
-  return writeConvertedTracks(ws, options, converted, progress, init, batchWritten);
+  report = writeConvertedTracks(ws, options, converted, progress, init, batchWritten);
+  DriveLog(ws.drive).record(kWriteOperation, report);
+  return report;
 }
 
 TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions& options,
@@ -366,16 +372,11 @@ std::string KillReport::message() const {
   return text;
 }
 
-KillReport killSelected(Workspace& ws, bool trackList) {
+namespace {
+
+// The kill of selected stored rows: the one that changes the drive.
+KillReport killStored(Workspace& ws) {
   KillReport report;
-  const bool storedSelected =
-      trackList && std::any_of(ws.tracks.begin(), ws.tracks.end(), [](const tracks::TrackRow& r) {
-        return r.selected && !r.pending();
-      });
-  if (!storedSelected) {
-    report.removed = tracks::killSelected(trackList ? ws.tracks : ws.view, ws.drive, false).removed;
-    return report;
-  }
   std::string why;
   const auto lock = lockAndMerge(ws, false, why);
   if (!lock) {
@@ -428,6 +429,23 @@ KillReport killSelected(Workspace& ws, bool trackList) {
     if (!row.pending()) row.selected = false;
   }
   report.removed += tracks::killSelected(ws.tracks, ws.drive, false).removed;
+  return report;
+}
+
+}  // namespace
+
+KillReport killSelected(Workspace& ws, bool trackList) {
+  const bool storedSelected =
+      trackList && std::any_of(ws.tracks.begin(), ws.tracks.end(), [](const tracks::TrackRow& r) {
+        return r.selected && !r.pending();
+      });
+  if (!storedSelected) {
+    KillReport report;
+    report.removed = tracks::killSelected(trackList ? ws.tracks : ws.view, ws.drive, false).removed;
+    return report;
+  }
+  KillReport report = killStored(ws);
+  DriveLog(ws.drive).record(report);
   return report;
 }
 

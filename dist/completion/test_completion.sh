@@ -20,7 +20,7 @@ touch "host/\$(touch pwned).flac"
 # line (the cursor at its end) | the expected candidates, sorted
 # shellcheck disable=SC2016 # a name is kept unexpanded on purpose
 cases=(
-  "trackdeck-cli |add check eject export help info label ls playlist rm"
+  "trackdeck-cli |add check eject export help info label log ls playlist rm"
   "trackdeck-cli -|--classic-tags --help --version"
   "trackdeck-cli --classic-tags p|playlist"
   "trackdeck-cli playlist |add down drop import new rename rm up"
@@ -54,6 +54,9 @@ cases=(
   "trackdeck-cli playlist drop e 1 |"
   "trackdeck-cli label --png |config host player shot.png"
   "trackdeck-cli label --text |"
+  "trackdeck-cli log -|--classic-tags --lines"
+  "trackdeck-cli log --lines |"
+  "trackdeck-cli log --lines 5 |"
 )
 
 failed=0

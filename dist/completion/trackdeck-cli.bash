@@ -90,7 +90,7 @@ _trackdeck_cli() {
     if [[ $cur == -* ]]; then
       _trackdeck_cli_reply < <(compgen -W '--classic-tags --help --version' -- "$cur")
     else
-      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export help' -- "$cur")
+      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export log help' -- "$cur")
     fi
     return
   fi
@@ -108,7 +108,7 @@ _trackdeck_cli() {
   # Options that take a value.
   case $prev in
     --font) _trackdeck_cli_fonts "$cur"; return ;;
-    --format | --text) return ;;
+    --format | --text | --lines) return ;;
     --png) compopt -o filenames 2>/dev/null
       _trackdeck_cli_reply < <(compgen -f -X '!*.[pP][nN][gG]' -- "$cur"; compgen -d -- "$cur")
       return ;;
@@ -124,7 +124,7 @@ _trackdeck_cli() {
     fi
     case $word in
       --) done=1 ;;
-      --font | --format | --text | --png) ((i++)) ;;
+      --font | --format | --text | --png | --lines) ((i++)) ;;
       -?*) ;;
       *) words+=("$word") ;;
     esac
@@ -136,6 +136,7 @@ _trackdeck_cli() {
     label) options='--text --font --bold --italic --png' ;;
     add) options='--init --copy-duplicates --format --font' ;;
     check) options=--repair ;;
+    log) options=--lines ;;
     playlistnew) options='--init --font' ;;
     playlistrename) options=--font ;;
     playlistimport) options='--init --copy-duplicates --font' ;;

@@ -10,6 +10,7 @@
 #include "app/cgauge.h"
 #include "app/listview.h"
 #include "tests/app/formfixture.h"
+#include "tests/support/scopedenv.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +191,34 @@ class TestWindowTracks : public QObject {
     QVERIFY(s.form->Rows1[0].pending());
     QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
+  }
+
+  // A failed write is logged and its message says where; Help > Open the log opens the file.
+  void failedWriteIsLoggedAndTheLogOpens() {
+    Setup s;
+    const testsupport::ScopedEnv state("XDG_STATE_HOME", (s.fx.root() / "state").string());
+    const fs::path log = s.fx.root() / "state" / "trackdeck" / "trackdeck.log";
+    s.form->OpenLog1->trigger();
+    QVERIFY(catcher.urls.isEmpty());
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY2(s.fx.messages[0].startsWith(QStringLiteral("Nothing has been logged yet")),
+             qPrintable(s.fx.messages[0]));
+
+    QVERIFY(dropFiles(s.form->GroupBox1, {s.a, s.b}));
+    fs::remove(s.a);
+    s.form->WriteButton->click();
+    QCOMPARE(s.fx.messages.size(), std::size_t{2});
+    QVERIFY2(s.fx.messages[1].endsWith(QStringLiteral("\nDetails are in the log: ") +
+                                       QString::fromStdString(log.string())),
+             qPrintable(s.fx.messages[1]));
+    const std::string logged = slurp(log);
+    QVERIFY2(logged.find("  add/write\n    1 track written, 1 file failed\n") != std::string::npos,
+             logged.c_str());
+    QVERIFY2(logged.find(s.a.string() + ": ") != std::string::npos, logged.c_str());
+
+    s.form->OpenLog1->trigger();
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(log.string()))});
+    QCOMPARE(s.fx.messages.size(), std::size_t{2});
   }
 
   // The lists belong to the drive they were read from: choosing another drive

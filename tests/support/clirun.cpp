@@ -47,11 +47,12 @@ pid_t spawnCli(const std::vector<std::string>& args, const fs::path& scratch) {
   for (char** var = environ; *var != nullptr; ++var) {
     const std::string_view text(*var);
     if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_RUNTIME_DIR=") &&
-        !text.starts_with("XDG_DATA_HOME="))
+        !text.starts_with("XDG_DATA_HOME=") && !text.starts_with("XDG_STATE_HOME="))
       env.emplace_back(text);
   }
   env.push_back("XDG_CONFIG_HOME=" + configHome);
   env.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
+  env.push_back("XDG_STATE_HOME=" + (scratch / "state").string());
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
   std::vector<char*> cenv;
   for (auto& var : env) cenv.push_back(var.data());

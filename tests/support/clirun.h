@@ -18,7 +18,8 @@ struct CliResult {
 
 // stdout and stderr go to files in scratch; the user's configuration is
 // scratch/config (XDG_CONFIG_HOME), the sync memory's folder scratch/data
-// (XDG_DATA_HOME) and the runtime folder scratch/runtime.
+// (XDG_DATA_HOME), the drive log's scratch/state (XDG_STATE_HOME) and the
+// runtime folder scratch/runtime.
 // A run longer than limit (when not zero) is killed and said to have timed out.
 CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                  std::chrono::seconds limit = {});
