@@ -19,6 +19,7 @@
 #include "ops/pendingconversion.h"
 #include "ops/syncmemory.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "tracks/pending.h"
@@ -32,11 +33,6 @@ namespace fs = std::filesystem;
 namespace ops {
 
 namespace {
-
-std::string folded(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
 
 tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& name,
                                const metadata::TagOptions& tags) {
@@ -108,7 +104,7 @@ std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doom
   for (const auto& [file, kept] : rewrite.rewritten) {
     changed = true;
     for (auto& [name, entries] : ws.base.playlists) {
-      if (folded(name) == folded(file)) entries = kept;
+      if (platform::equalsIgnoringAsciiCase(name, file)) entries = kept;
     }
   }
   return rewrite.error;
@@ -116,7 +112,7 @@ std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doom
 
 void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
   auto named = [&doomed](const tracks::TrackRow& row) {
-    return doomed.contains(folded(row.caption));
+    return doomed.contains(platform::lowerAscii(row.caption));
   };
   std::erase_if(ws.tracks,
                 [&named](const tracks::TrackRow& r) { return !r.pending() && named(r); });
@@ -214,8 +210,7 @@ std::string deleteFromLists(Workspace& ws, const WriteSession& lock,
   std::string problem = removeFromPlaylists(ws, doomed, changed);
   if (problem.empty()) problem = lock.check();
   const std::vector<std::string> index = withoutNames(storedNames(ws.tracks), doomed);
-  if (problem.empty() &&
-      !device::writeIndexFile(ws.drive, device::kTrackIndexPath, device::encodeTrackIndex(index)))
+  if (problem.empty() && !device::writeTrackIndex(ws.drive, index))
     problem = "the track index H2.PL could not be written";
   if (problem.empty()) {
     ws.base.trackIndex = index;
@@ -398,7 +393,7 @@ KillReport killSelected(Workspace& ws, bool trackList) {
       }
       toDelete.emplace_back(row.caption, *path);
     }
-    doomed.insert(folded(row.caption));
+    doomed.insert(platform::lowerAscii(row.caption));
     doomedNames.push_back(row.caption);
   }
   if (!doomed.empty()) {
