@@ -56,13 +56,6 @@ bool makePlain(const std::filesystem::path& path) {
   return platform::fileExists(path) && platform::makeWritable(path);
 }
 
-bool append(const std::filesystem::path& path, std::string_view bytes) {
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  const off_t end = ::lseek(fd.get(), 0, SEEK_END);
-  return end >= 0 && writeAll(fd.get(), bytes, end) && ::fsync(fd.get()) == 0 && fd.close();
-}
-
 bool overwriteHead(const std::filesystem::path& path, std::string_view head) {
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
   if (!fd.valid()) return false;
@@ -71,12 +64,6 @@ bool overwriteHead(const std::filesystem::path& path, std::string_view head) {
     return false;
   }
   return writeAll(fd.get(), head, 0) && ::fsync(fd.get()) == 0 && fd.close();
-}
-
-bool truncate(const std::filesystem::path& path, std::int64_t length) {
-  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  return fd.valid() && length >= 0 && ::ftruncate(fd.get(), static_cast<off_t>(length)) == 0 &&
-         ::fsync(fd.get()) == 0 && fd.close();
 }
 
 bool rebuild(const std::filesystem::path& path, std::string_view head, std::int64_t keepFrom) {
