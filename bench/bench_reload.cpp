@@ -1,4 +1,5 @@
-// The reload of a full player: 999 stored tracks summarised from their files, as F5 does.
+// The reload of a full player as F5 and every command run it: 999 stored tracks
+// summarised from their files, then the playlists.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -6,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "ops/workspace.h"
 #include "platform/drive.h"
-#include "tracks/trackloader.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class BenchDrive {
 void BM_ReloadTrackIndex(benchmark::State& state) {
   const BenchDrive player(static_cast<int>(state.range(0)));
   const platform::Drive drive = player.drive();
-  for (auto _ : state) benchmark::DoNotOptimize(tracks::loadTrackIndex(drive));
+  for (auto _ : state) benchmark::DoNotOptimize(ops::loadWorkspace(drive));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReloadTrackIndex)->Arg(100)->Arg(999)->Unit(benchmark::kMillisecond);

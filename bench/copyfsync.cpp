@@ -15,22 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/uniquefd.h"
+
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool readWrite(int from, int to) {
   std::vector<char> buffer(1 << 20);
@@ -47,13 +34,13 @@ bool readWrite(int from, int to) {
 }
 
 bool copyOne(int destDir, const char* source) {
-  const Fd from(::open(source, O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd from(::open(source, O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (!from.ok() || ::fstat(from.get(), &st) != 0) return false;
+  if (!from.valid() || ::fstat(from.get(), &st) != 0) return false;
   const char* slash = std::strrchr(source, '/');
-  const Fd to(::openat(destDir, slash != nullptr ? slash + 1 : source,
-                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!to.ok()) return false;
+  const platform::UniqueFd to(::openat(destDir, slash != nullptr ? slash + 1 : source,
+                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!to.valid()) return false;
   off_t left = st.st_size;
   while (left > 0) {
     const ssize_t n = ::copy_file_range(from.get(), nullptr, to.get(), nullptr,
@@ -79,8 +66,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: bench_copy DEST_DIR FILE...\n", stderr);
     return 2;
   }
-  const Fd dest(::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dest.ok()) {
+  const platform::UniqueFd dest(::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dest.valid()) {
     std::perror(argv[1]);
     return 1;
   }

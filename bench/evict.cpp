@@ -12,19 +12,21 @@
 
 #include <cstdio>
 
+#include "platform/uniquefd.h"
+
 namespace {
 
 int failures = 0;
 
 int evict(const char* path, const struct stat*, int type, struct FTW*) {
   if (type != FTW_F) return 0;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const platform::UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const int fd = file.get();
   if (fd < 0) {
     ++failures;
     return 0;
   }
   if (::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) ++failures;
-  ::close(fd);
   return 0;
 }
 

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/uniquefd.h"
+
 namespace {
 
 constexpr std::size_t kHead = 4096;
@@ -34,21 +36,6 @@ constexpr std::size_t kBlock = 3458;
 constexpr std::size_t kV1 = 128;
 constexpr std::size_t kFrameCap = 500;
 constexpr std::size_t kLabelHead = 192 + 80;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // [version bits][bit-rate index] for Layer III, kbit/s; version bits 1 are reserved.
 constexpr std::array<std::array<int, 16>, 4> kBitRate = {{
@@ -114,9 +101,9 @@ FirstFrame searchFrame(const unsigned char* block, std::size_t size) {
 
 // The whole of a small file (an index or a playlist); empty when it does not open.
 std::string readSmall(int dir, const char* name) {
-  const Fd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC));
   std::string bytes;
-  if (!fd.ok()) return bytes;
+  if (!fd.valid()) return bytes;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -142,9 +129,9 @@ std::vector<std::string> indexLines(const std::string& bytes) {
 }
 
 std::string oneTrack(int music, const std::string& name) {
-  const Fd fd(::openat(music, name.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd fd(::openat(music, name.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (!fd.ok() || ::fstat(fd.get(), &st) != 0) return name + "\tmissing\n";
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return name + "\tmissing\n";
   const long size = st.st_size;
   unsigned char head[kHead];
   const ssize_t got = ::pread(fd.get(), head, kHead, 0);
@@ -215,9 +202,9 @@ int main(int argc, char** argv) {
     i += 2;
   }
   if (i + 1 != argc || jobs < 1) return usage();
-  const Fd root(::open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const Fd music(::openat(root.get(), "MUSIC", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!root.ok() || !music.ok()) {
+  const platform::UniqueFd root(::open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const platform::UniqueFd music(::openat(root.get(), "MUSIC", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid() || !music.valid()) {
     std::fprintf(stderr, "bench_floor: %s is no player's drive\n", argv[i]);
     return 1;
   }
@@ -234,11 +221,12 @@ int main(int argc, char** argv) {
 
   std::string text = "Tracks: " + std::to_string(names.size()) + "\n";
   for (const std::string& line : out) text += line;
-  const Fd lists(::openat(root.get(), "PLAYLIST", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const platform::UniqueFd lists(
+      ::openat(root.get(), "PLAYLIST", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const std::vector<std::string> playlists = indexLines(readSmall(root.get(), "ROOT.PL"));
   int slot = 0;
   for (const std::string& line : playlists) {
-    if (line.size() < 2 || line[0] != '\\' || !lists.ok()) continue;
+    if (line.size() < 2 || line[0] != '\\' || !lists.valid()) continue;
     const std::string file = line.substr(1);
     int entries = 0;
     struct stat st {};
@@ -247,8 +235,8 @@ int main(int argc, char** argv) {
     }
     char label[kLabelHead] = {};
     const std::string inf = file.substr(0, file.rfind('.')) + ".inf";
-    const Fd fd(::openat(lists.get(), inf.c_str(), O_RDONLY | O_CLOEXEC));
-    const ssize_t n = fd.ok() ? ::pread(fd.get(), label, sizeof label, 0) : 0;
+    const platform::UniqueFd fd(::openat(lists.get(), inf.c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = fd.valid() ? ::pread(fd.get(), label, sizeof label, 0) : 0;
     const std::string name =
         n > 192 ? std::string(label + 192, ::strnlen(label + 192, n - 192)) : "";
     text += "  " + std::to_string(++slot) + "\t" + name + "\t" + file + "\t" +

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/asciifold.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
 #include "platform/medium.h"
@@ -93,18 +94,13 @@ std::string formatName(std::string_view pattern, int n) {
          std::string(pattern.substr(field + kNumberField.size()));
 }
 
-std::string lowerAscii(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
 // Names in the folder, ASCII case folded as the device lookup folds them.
 std::set<std::string> foldedNames(const std::filesystem::path& folder) {
   std::set<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
-    names.insert(lowerAscii(it->path().filename().string()));
+    names.insert(platform::lowerAscii(it->path().filename().string()));
   }
   return names;
 }
@@ -158,7 +154,7 @@ FreeFileNames::FreeFileNames(const platform::Drive& drive, std::string_view fold
   if (!host) return;
   // One listing instead of 999 lookups; any entry, folders included, takes its number.
   taken_ = foldedNames(*host);
-  for (const std::string& name : alsoTaken) taken_.insert(lowerAscii(name));
+  for (const std::string& name : alsoTaken) taken_.insert(platform::lowerAscii(name));
   usable_ = true;
 }
 
@@ -166,12 +162,14 @@ std::string FreeFileNames::take() {
   for (; usable_ && next_ <= kLastNumber; ++next_) {
     std::string name = formatName(pattern_, next_);
     if (name.empty()) break;
-    if (taken_.insert(lowerAscii(name)).second) return name;
+    if (taken_.insert(platform::lowerAscii(name)).second) return name;
   }
   return kNoFreeName;
 }
 
-void FreeFileNames::markTaken(const std::string& name) { taken_.insert(lowerAscii(name)); }
+void FreeFileNames::markTaken(const std::string& name) {
+  taken_.insert(platform::lowerAscii(name));
+}
 
 std::string FindFreeFileName(const platform::Drive& drive, std::string_view folder,
                              std::string_view pattern, const std::vector<std::string>& alsoTaken) {
@@ -199,6 +197,17 @@ bool writeIndexFile(platform::Medium& medium, const platform::Drive& drive,
     return false;
   }
   return medium.flushFolder(folder, why);
+}
+
+bool writeTrackIndex(const platform::Drive& drive, const std::vector<std::string>& names,
+                     std::string* why) {
+  platform::PosixMedium medium;
+  return writeTrackIndex(medium, drive, names, why);
+}
+
+bool writeTrackIndex(platform::Medium& medium, const platform::Drive& drive,
+                     const std::vector<std::string>& names, std::string* why) {
+  return writeIndexFile(medium, drive, kTrackIndexPath, encodeTrackIndex(names), why);
 }
 
 std::vector<std::string> readIndexFile(const platform::Drive& drive, std::string_view devicePath,

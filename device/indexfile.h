@@ -84,6 +84,14 @@ class FreeFileNames {
 [[nodiscard]] bool writeIndexFile(platform::Medium& medium, const platform::Drive& drive,
                                   std::string_view devicePath, std::string_view bytes,
                                   std::string* why = nullptr);
+// The one writer of \H2.PL: the names encoded and written as writeIndexFile
+// does. Every operation that changes the track index goes through it.
+[[nodiscard]] bool writeTrackIndex(const platform::Drive& drive,
+                                   const std::vector<std::string>& names,
+                                   std::string* why = nullptr);
+[[nodiscard]] bool writeTrackIndex(platform::Medium& medium, const platform::Drive& drive,
+                                   const std::vector<std::string>& names,
+                                   std::string* why = nullptr);
 // Reads and decodes an index file; nullopt-like empty result when it does not open
 // (opened reports whether it did).
 [[nodiscard]] std::vector<std::string> readIndexFile(const platform::Drive& drive,

@@ -5,7 +5,6 @@
 
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
-#include "metadata/tagfile.h"
 #include "platform/codepage.h"
 
 namespace metadata {
@@ -270,27 +269,6 @@ std::array<char, TID3v1::kBlockSize> TID3v1::EncodeBlock() const {
   }
   block[kGenreAt] = static_cast<char>(genreId_);
   return block;
-}
-
-bool TID3v1::RemoveFromFile(const std::filesystem::path& path) {
-  std::int64_t size = 0;
-  {
-    FileSource src(path);
-    std::string block;
-    if (!src.isOpen() || !readLastBlock(src, block)) return false;
-    if (!startsWithTag(block)) return true;
-    size = src.size();
-  }
-  // A read-only file becomes writable first; whether that worked shows in the cut.
-  static_cast<void>(tagfile::makePlain(path));
-  return tagfile::truncate(path, size - static_cast<std::int64_t>(kBlockSize));
-}
-
-bool TID3v1::SaveToFile(const std::filesystem::path& path) {
-  const std::array<char, kBlockSize> block = EncodeBlock();
-  if (!RemoveFromFile(path)) return false;
-  static_cast<void>(tagfile::makePlain(path));
-  return tagfile::append(path, std::string_view(block.data(), block.size()));
 }
 
 std::string TID3v1::FGetGenre() const {

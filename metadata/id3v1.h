@@ -38,16 +38,8 @@ class TID3v1 {
   // Takes the values from a 128-byte block (the file's last bytes); the texts
   // are the block's bytes whatever the options, which add their spellings.
   void DecodeBlock(std::string_view block, const TagOptions& options = {});
-  // The block SaveToFile writes for the current values.
+  // The block of the current values, as the end of a file holds it.
   [[nodiscard]] std::array<char, kBlockSize> EncodeBlock() const;
-
-  // Cuts a present tag off; true also when there was none (file untouched).
-  // False when the last 128 bytes cannot be read or the file cannot be cut.
-  [[nodiscard]] bool RemoveFromFile(const std::filesystem::path& path);
-  // Replaces any tag with the current values at the end of the file. Writes
-  // nothing when the old tag cannot be read or removed; when only the append
-  // fails the file is left without a tag.
-  [[nodiscard]] bool SaveToFile(const std::filesystem::path& path);
 
   [[nodiscard]] bool HasTag() const { return hasTag_; }
   [[nodiscard]] std::uint8_t TagVersion() const { return tagVersion_; }

@@ -11,31 +11,11 @@
 #include <vector>
 
 #include "platform/fileops.h"
+#include "platform/uniquefd.h"
 
 namespace metadata::tagfile {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool ok() const { return fd_ >= 0; }
-  // Closing can report a late write error; it counts.
-  [[nodiscard]] bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes, std::int64_t pos) {
   while (!bytes.empty()) {
@@ -51,8 +31,8 @@ bool writeAll(int fd, std::string_view bytes, std::int64_t pos) {
 bool syncFolder(const std::filesystem::path& path) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.ok() && ::fsync(dir.get()) == 0;
+  platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir.valid() && ::fsync(dir.get()) == 0;
 }
 
 bool copyRange(int from, std::int64_t pos, int to, std::int64_t outPos) {
@@ -76,16 +56,9 @@ bool makePlain(const std::filesystem::path& path) {
   return platform::fileExists(path) && platform::makeWritable(path);
 }
 
-bool append(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.ok()) return false;
-  const off_t end = ::lseek(fd.get(), 0, SEEK_END);
-  return end >= 0 && writeAll(fd.get(), bytes, end) && ::fsync(fd.get()) == 0 && fd.close();
-}
-
 bool overwriteHead(const std::filesystem::path& path, std::string_view head) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.ok()) return false;
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < head.size()) {
     return false;
@@ -93,16 +66,10 @@ bool overwriteHead(const std::filesystem::path& path, std::string_view head) {
   return writeAll(fd.get(), head, 0) && ::fsync(fd.get()) == 0 && fd.close();
 }
 
-bool truncate(const std::filesystem::path& path, std::int64_t length) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  return fd.ok() && length >= 0 && ::ftruncate(fd.get(), static_cast<off_t>(length)) == 0 &&
-         ::fsync(fd.get()) == 0 && fd.close();
-}
-
 bool rebuild(const std::filesystem::path& path, std::string_view head, std::int64_t keepFrom) {
-  Fd src(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd src(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (!src.ok() || ::fstat(src.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!src.valid() || ::fstat(src.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
   std::filesystem::path temp = path;
   temp += "~";
@@ -110,9 +77,9 @@ bool rebuild(const std::filesystem::path& path, std::string_view head, std::int6
   // existing name could write through a link to some other file.
   ::unlink(temp.c_str());
   // The old file's mode carries over, so the rename changes only the contents.
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                st.st_mode & 07777));
-  if (!out.ok()) return false;
+  platform::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                st.st_mode & 07777));
+  if (!out.valid()) return false;
   const bool written =
       ::fchmod(out.get(), st.st_mode & 07777) == 0 && writeAll(out.get(), head, 0) &&
       copyRange(src.get(), keepFrom, out.get(), static_cast<std::int64_t>(head.size())) &&

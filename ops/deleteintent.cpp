@@ -9,6 +9,7 @@
 
 #include "device/indexfile.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
@@ -53,7 +54,8 @@ std::vector<std::string> filesIn(const platform::Drive& drive, std::string_view 
 // Every playlist file in \PLAYLIST\, listed by the root list or not.
 std::vector<std::string> playlistFileNames(const platform::Drive& drive) {
   return filesIn(drive, "\\PLAYLIST", [](const std::string& name) {
-    return name.size() > 3 && foldedName(name.substr(name.size() - 3)) == ".pl" && name[0] != '.';
+    return name.size() > 3 && platform::lowerAscii(name.substr(name.size() - 3)) == ".pl" &&
+           name[0] != '.';
   });
 }
 
@@ -73,18 +75,12 @@ std::vector<std::string> withoutNames(const std::vector<std::string>& names,
                                       const std::set<std::string>& doomed) {
   std::vector<std::string> kept;
   for (const std::string& name : names) {
-    if (!doomed.contains(foldedName(name))) kept.push_back(name);
+    if (!doomed.contains(platform::lowerAscii(name))) kept.push_back(name);
   }
   return kept;
 }
 
 std::string markName(const std::string& track) { return "." + track + std::string(kMarkSuffix); }
-
-std::string foldedName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool markForDelete(const platform::Drive& drive, const std::vector<std::string>& tracks,
                    std::string& why) {
@@ -179,7 +175,7 @@ FinishedDelete finishRecordedDeletes(const platform::Drive& drive) {
     return done;
   }
   std::set<std::string> doomed;
-  for (const std::string& track : marked) doomed.insert(foldedName(track));
+  for (const std::string& track : marked) doomed.insert(platform::lowerAscii(track));
   makeRoomForDelete(drive, marked);
   if (PlaylistsRewrite playlists = removeFromPlaylistFiles(drive, doomed);
       !playlists.error.empty()) {
@@ -192,8 +188,7 @@ FinishedDelete finishRecordedDeletes(const platform::Drive& drive) {
     return done;
   }
   const std::vector<std::string> kept = withoutNames(index.names, doomed);
-  if (kept.size() != index.names.size() &&
-      !device::writeIndexFile(drive, device::kTrackIndexPath, device::encodeTrackIndex(kept))) {
+  if (kept.size() != index.names.size() && !device::writeTrackIndex(drive, kept)) {
     done.error = "the track index H2.PL could not be written";
     return done;
   }

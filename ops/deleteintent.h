@@ -12,9 +12,6 @@ class Drive;
 
 namespace ops {
 
-// The name with ASCII letters in lower case, as FAT compares names.
-[[nodiscard]] std::string foldedName(std::string_view name);
-
 // The names but those whose folded form is in doomed, in order.
 [[nodiscard]] std::vector<std::string> withoutNames(const std::vector<std::string>& names,
                                                     const std::set<std::string>& doomed);

@@ -22,6 +22,7 @@
 #include "ops/deleteintent.h"
 #include "ops/drivelog.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
@@ -45,7 +46,7 @@ constexpr char kInfo[] = "\\INFO\\";
 constexpr char kPlaylist[] = "\\PLAYLIST\\";
 
 bool lessFolded(const std::string& a, const std::string& b) {
-  return foldedName(a) < foldedName(b);
+  return platform::lowerAscii(a) < platform::lowerAscii(b);
 }
 
 // stem + 001..999 + extension, in any case ("TRACK" "123" ".MP3").
@@ -56,8 +57,8 @@ bool isNumberedName(std::string_view name, std::string_view stem, std::string_vi
       std::all_of(digits.begin(), digits.end(),
                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
       digits != "000";
-  return numbered && foldedName(name.substr(0, stem.size())) == foldedName(stem) &&
-         foldedName(name.substr(stem.size() + 3)) == foldedName(extension);
+  return numbered && platform::equalsIgnoringAsciiCase(name.substr(0, stem.size()), stem) &&
+         platform::equalsIgnoringAsciiCase(name.substr(stem.size() + 3), extension);
 }
 
 // The regular files of a layout folder ("\MUSIC\") whose names fit the pattern, ascending.
@@ -169,7 +170,7 @@ class DriveCheck {
       report_.findings[at].repaired =
           std::find(finished.begin(), finished.end(), name) != finished.end();
       // The rest of what such a track shows is the delete's, not a fault of its own.
-      passed_.insert(foldedName(name));
+      passed_.insert(platform::lowerAscii(name));
     }
   }
 
@@ -241,8 +242,8 @@ class DriveCheck {
   void findTracks(const Survey& survey) {
     std::map<std::string, int> indexed;  // folded name: how often H2.PL names it
     for (const std::string& name : survey.trackIndex) {
-      if (indexed[foldedName(name)]++ > 0) continue;
-      if (passed_.contains(foldedName(name))) continue;
+      if (indexed[platform::lowerAscii(name)]++ > 0) continue;
+      if (passed_.contains(platform::lowerAscii(name))) continue;
       if (const auto track = playlists::trackFileOf(drive_, name))
         judgeIndexed(name, *track);
       else
@@ -250,14 +251,14 @@ class DriveCheck {
             add(Kind::MissingTrack, name, "H2.PL names it; \\MUSIC\\ holds no such file"));
     }
     for (const std::string& name : index_) {
-      const int times = indexed[foldedName(name)];
+      const int times = indexed[platform::lowerAscii(name)];
       if (times > 1)
         dropped_.push_back(
             add(Kind::RepeatedEntry, name,
                 "H2.PL names it " + std::to_string(times) + " times; a repair keeps the first"));
     }
     for (const std::string& name : survey.tracks) {
-      const std::string key = foldedName(name);
+      const std::string key = platform::lowerAscii(name);
       if (!indexed.contains(key) && !passed_.contains(key)) judgeUnindexed(name);
     }
   }
@@ -271,7 +272,7 @@ class DriveCheck {
                          add(Kind::ShortTrack, kMusic + name,
                              "zero bytes; a repair takes it out of the lists and deletes it"),
                          true});
-      doomedNames_.insert(foldedName(name));
+      doomedNames_.insert(platform::lowerAscii(name));
       return;
     }
     index_.push_back(name);
@@ -301,7 +302,7 @@ class DriveCheck {
       const std::string what =
           found == tracks::AudioFound::Empty ? "zero bytes" : "no MPEG audio frame";
       doomed_.push_back({name, add(Kind::IncompleteTrack, subject, what + ", named by no index")});
-      doomedNames_.insert(foldedName(name));
+      doomedNames_.insert(platform::lowerAscii(name));
       return;
     }
     if (found != tracks::AudioFound::Frame) {
@@ -323,7 +324,7 @@ class DriveCheck {
   void findLabels() {
     std::set<std::string> seen;
     for (const std::string& name : index_) {
-      if (!seen.insert(foldedName(name)).second || hasLabel(name)) continue;
+      if (!seen.insert(platform::lowerAscii(name)).second || hasLabel(name)) continue;
       device::SubItems sub;
       if (const auto track = playlists::trackFileOf(drive_, name))
         tracks::ReadTrackInfo(sub, *track, {}, name);
@@ -335,7 +336,8 @@ class DriveCheck {
   // Track labels in \INFO\ whose track file is gone: nothing will miss them.
   void findOrphanLabels() {
     for (const std::string& name : numberedFiles(drive_, kInfo, "TRACK", ".MP3")) {
-      if (passed_.contains(foldedName(name)) || playlists::trackFileOf(drive_, name)) continue;
+      if (passed_.contains(platform::lowerAscii(name)) || playlists::trackFileOf(drive_, name))
+        continue;
       orphans_.push_back({name, add(Kind::OrphanLabel, kInfo + name,
                                     "\\MUSIC\\ holds no such track; a repair "
                                     "deletes it")});
@@ -371,9 +373,9 @@ class DriveCheck {
 
   void findUnlisted(const Survey& survey) {
     std::set<std::string> named;
-    for (const std::string& file : checked_) named.insert(foldedName(file));
+    for (const std::string& file : checked_) named.insert(platform::lowerAscii(file));
     for (const std::string& file : survey.playlists) {
-      if (named.contains(foldedName(file))) continue;
+      if (named.contains(platform::lowerAscii(file))) continue;
       // New writes the label first: a file without one is a New that was
       // stopped before the root list named it, never a playlist of the user's.
       const auto label = drive_.resolve(playlists::labelPathOf(kPlaylist + file));
@@ -401,7 +403,7 @@ class DriveCheck {
   void findPlaylistEntries() {
     std::set<std::string> seen;
     for (const std::string& file : checked_) {
-      if (!seen.insert(foldedName(file)).second) continue;
+      if (!seen.insert(platform::lowerAscii(file)).second) continue;
       const IndexRead read = readIndex(drive_, kPlaylist + file, device::IndexKind::Playlist);
       if (!read.readable) continue;
       if (read.names.empty())
@@ -415,9 +417,9 @@ class DriveCheck {
         if (!playlists::trackFileOf(drive_, entry)) {
           fix.findings.push_back(add(Kind::MissingEntry, kPlaylist + file,
                                      "names " + entry + ", which \\MUSIC\\ does not hold"));
-          fix.dropped.insert(foldedName(entry));
-        } else if (doomedNames_.contains(foldedName(entry))) {
-          fix.dropped.insert(foldedName(entry));
+          fix.dropped.insert(platform::lowerAscii(entry));
+        } else if (doomedNames_.contains(platform::lowerAscii(entry))) {
+          fix.dropped.insert(platform::lowerAscii(entry));
         } else {
           fix.kept.push_back(entry);
         }
@@ -435,7 +437,8 @@ class DriveCheck {
     }
     const std::set<std::string> named = namedByPlaylists();
     for (const Doomed& doomed : doomed_) {
-      if (!doomed.indexed && !named.contains(foldedName(doomed.name))) deleteTrack(doomed);
+      if (!doomed.indexed && !named.contains(platform::lowerAscii(doomed.name)))
+        deleteTrack(doomed);
     }
   }
 
@@ -477,7 +480,7 @@ class DriveCheck {
 
   [[nodiscard]] bool fixFailed(const std::string& file) const {
     return std::any_of(fixes_.begin(), fixes_.end(), [&file](const PlaylistFix& fix) {
-      return !fix.written && foldedName(fix.file) == foldedName(file);
+      return !fix.written && platform::lowerAscii(fix.file) == platform::lowerAscii(file);
     });
   }
 
@@ -493,8 +496,7 @@ class DriveCheck {
     const bool dropsDoomed = std::any_of(doomed_.begin(), doomed_.end(),
                                          [](const Doomed& doomed) { return doomed.indexed; });
     if (repaired.empty() && !dropsDoomed) return;
-    indexWritten_ =
-        device::writeIndexFile(drive_, device::kTrackIndexPath, device::encodeTrackIndex(index));
+    indexWritten_ = device::writeTrackIndex(drive_, index);
     if (indexWritten_) markRepaired(repaired);
     // The tracks it no longer names are deleted only once that is on the medium.
     indexWritten_ = indexWritten_ && platform::syncFileSystem(drive_.root());
@@ -524,7 +526,8 @@ class DriveCheck {
       if (!fix.written) stillNamed.insert(fix.dropped.begin(), fix.dropped.end());
     }
     for (const Doomed& doomed : doomed_) {
-      if (stillNamed.contains(foldedName(doomed.name)) || (doomed.indexed && !indexWritten_))
+      if (stillNamed.contains(platform::lowerAscii(doomed.name)) ||
+          (doomed.indexed && !indexWritten_))
         continue;
       deleteTrack(doomed);
     }

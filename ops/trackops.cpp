@@ -20,6 +20,7 @@
 #include "ops/pendingconversion.h"
 #include "ops/syncmemory.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "tracks/pending.h"
@@ -35,11 +36,6 @@ namespace ops {
 namespace {
 
 constexpr char kWriteOperation[] = "add/write";
-
-std::string folded(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
 
 tracks::TrackRow summarisedRow(const platform::Drive& drive, const std::string& name,
                                const metadata::TagOptions& tags) {
@@ -111,7 +107,7 @@ std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doom
   for (const auto& [file, kept] : rewrite.rewritten) {
     changed = true;
     for (auto& [name, entries] : ws.base.playlists) {
-      if (folded(name) == folded(file)) entries = kept;
+      if (platform::equalsIgnoringAsciiCase(name, file)) entries = kept;
     }
   }
   return rewrite.error;
@@ -119,7 +115,7 @@ std::string removeFromPlaylists(Workspace& ws, const std::set<std::string>& doom
 
 void forgetInLists(Workspace& ws, const std::set<std::string>& doomed) {
   auto named = [&doomed](const tracks::TrackRow& row) {
-    return doomed.contains(folded(row.caption));
+    return doomed.contains(platform::lowerAscii(row.caption));
   };
   std::erase_if(ws.tracks,
                 [&named](const tracks::TrackRow& r) { return !r.pending() && named(r); });
@@ -217,8 +213,7 @@ std::string deleteFromLists(Workspace& ws, const WriteSession& lock,
   std::string problem = removeFromPlaylists(ws, doomed, changed);
   if (problem.empty()) problem = lock.check();
   const std::vector<std::string> index = withoutNames(storedNames(ws.tracks), doomed);
-  if (problem.empty() &&
-      !device::writeIndexFile(ws.drive, device::kTrackIndexPath, device::encodeTrackIndex(index)))
+  if (problem.empty() && !device::writeTrackIndex(ws.drive, index))
     problem = "the track index H2.PL could not be written";
   if (problem.empty()) {
     ws.base.trackIndex = index;
@@ -399,7 +394,7 @@ KillReport killStored(Workspace& ws) {
       }
       toDelete.emplace_back(row.caption, *path);
     }
-    doomed.insert(folded(row.caption));
+    doomed.insert(platform::lowerAscii(row.caption));
     doomedNames.push_back(row.caption);
   }
   if (!doomed.empty()) {

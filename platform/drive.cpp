@@ -6,6 +6,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 
@@ -42,16 +43,6 @@ std::vector<std::string_view> splitComponents(std::string_view path) {
   }
   if (i > start) parts.push_back(path.substr(start));
   return parts;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
 }
 
 // The host name of an entry of folder matching name: the exact name when it

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/asciifold.h"
 #include "platform/drive.h"
 
 namespace platform {
@@ -20,12 +21,6 @@ struct DirCloser {
 };
 
 // Folded as Drive::resolve compares names.
-std::string foldCase(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 DriveFolder::DriveFolder(const Drive& drive, std::string_view devicePath) {
@@ -44,7 +39,7 @@ DriveFolder::DriveFolder(const Drive& drive, std::string_view devicePath) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries_.push_back({foldCase(name), std::string(name), entry->d_type});
+    entries_.push_back({lowerAscii(name), std::string(name), entry->d_type});
   }
   std::sort(entries_.begin(), entries_.end());
   fd_ = std::move(folder);
@@ -54,7 +49,7 @@ std::optional<DriveFolder::Entry> DriveFolder::lookup(std::string_view name) con
   if (!valid()) return std::nullopt;
   Entry wanted{{}, hostNameOf(name), DT_UNKNOWN};
   if (wanted.name.empty()) return std::nullopt;
-  wanted.folded = foldCase(wanted.name);
+  wanted.folded = lowerAscii(wanted.name);
   // Among names equal but for case the byte order decides, so the exact name
   // and the first of its kind are both found by a binary search.
   auto it = std::lower_bound(entries_.begin(), entries_.end(), wanted);

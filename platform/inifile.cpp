@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/asciifold.h"
 #include "platform/fileops.h"
 
 namespace platform {
@@ -20,12 +21,6 @@ std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // "[Name]" gives "Name"; nullopt for any other line.

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
@@ -23,12 +24,10 @@ constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 constexpr std::string_view kFileScheme = "file://";
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lowerAscii(text[i]) != prefix[i]) return false;
+    if (platform::lowerAscii(text[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -69,7 +68,7 @@ bool hasUrlScheme(std::string_view text) {
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = lowerAscii(c);
+  c = platform::lowerAscii(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -223,7 +222,7 @@ fs::path driveFolderOf(const fs::path& listPath, const platform::DriveTable& tab
 
 std::optional<HostListFormat> hostListFormatOf(const fs::path& path) {
   std::string ext = path.extension().string();
-  for (char& c : ext) c = lowerAscii(c);
+  for (char& c : ext) c = platform::lowerAscii(c);
   if (ext == ".m3u") return HostListFormat::M3u;
   if (ext == ".m3u8") return HostListFormat::M3u8;
   if (ext == ".pls") return HostListFormat::Pls;

@@ -16,6 +16,7 @@
 #include "convert/mp3estimate.h"
 #include "convert/mp3tags.h"
 #include "convert/transcoder.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
@@ -215,9 +216,7 @@ std::string_view refusalOf(AudioFound found) {
 constexpr std::array<std::string_view, 4> kMpegExtensions = {".mp3", ".mp2", ".mp1", ".mpa"};
 
 bool hasMpegName(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = platform::lowerAscii(path.extension().string());
   return std::find(kMpegExtensions.begin(), kMpegExtensions.end(), ext) != kMpegExtensions.end();
 }
 

@@ -17,6 +17,7 @@
 #include "device/indexfile.h"
 #include "device/labelfile.h"
 #include "device/labelrenderer.h"
+#include "platform/asciifold.h"
 #include "platform/diskspace.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
@@ -157,7 +158,7 @@ class RowWriter {
     std::error_code ec;
     for (fs::directory_iterator it(folders_.info, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
-      std::string& kept = labels_[foldCase(name)];
+      std::string& kept = labels_[platform::lowerAscii(name)];
       if (kept.empty() || name < kept) kept = name;
       labelEntries_.insert(std::move(name));
     }
@@ -200,15 +201,11 @@ class RowWriter {
   const WriteOptions& options_;
   const Folders& folders_;
   std::vector<std::string> stored_;
-  static std::string foldCase(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-  }
   // The label's entry as the folder spells it (a stale label is replaced), else the name.
   [[nodiscard]] std::string labelName(const std::string& name) const {
     // The exact name first, else the first in byte order, as a device lookup takes it.
     if (labelEntries_.contains(name)) return name;
-    const auto it = labels_.find(foldCase(name));
+    const auto it = labels_.find(platform::lowerAscii(name));
     return it == labels_.end() ? name : it->second;
   }
 
@@ -252,8 +249,7 @@ std::int64_t sourceBytes(const std::vector<fs::path>& sources) {
 }
 
 bool writeIndex(platform::Medium& medium, const platform::Drive& drive, const Rows& rows) {
-  return device::writeIndexFile(medium, drive, device::kTrackIndexPath,
-                                device::encodeTrackIndex(storedNames(rows)));
+  return device::writeTrackIndex(medium, drive, storedNames(rows));
 }
 
 // What one write works with, and what it has told so far.
@@ -416,11 +412,6 @@ void writeRows(WriteRun& run, const std::vector<std::size_t>& todo, const Folder
 }
 
 }  // namespace
-
-bool WriteTrackIndex(const platform::Drive& drive, const Rows& trackList) {
-  platform::PosixMedium medium;
-  return writeIndex(medium, drive, trackList);
-}
 
 WriteReport writePendingTracks(Rows& trackList, const platform::Drive& drive,
                                const WriteOptions& options, const WriteProgress& progress,

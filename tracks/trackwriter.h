@@ -19,10 +19,6 @@ class Medium;
 
 namespace tracks {
 
-// Rewrites \H2.PL with the captions of the rows that are not pending, in list
-// order (temporary name, then rename). False, and the old index kept, on failure.
-[[nodiscard]] bool WriteTrackIndex(const platform::Drive& drive, const Rows& trackList);
-
 struct WriteOptions {
   std::string format = "%1 - %4";  // label format, CP932
   device::LabelFont font;

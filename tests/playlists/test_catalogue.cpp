@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "device/indexfile.h"
 #include "device/labelfile.h"
 #include "device/labelfont.h"
 #include "playlists/catalogue.h"
@@ -514,12 +515,7 @@ TEST(ListWrites, ReplaceTheFileInsteadOfWritingIntoIt) {
     std::string_view wanted;
   };
   const Case cases[] = {
-      {"H2.PL",
-       [](PlayerDrive& d) {
-         tracks::Rows rows(1);
-         rows[0].caption = "TRACK001.MP3";
-         return tracks::WriteTrackIndex(d.drive(), rows);
-       },
+      {"H2.PL", [](PlayerDrive& d) { return device::writeTrackIndex(d.drive(), {"TRACK001.MP3"}); },
        "1\nTRACK001.MP3\n"},
       {"ROOT.PL",
        [](PlayerDrive& d) { return playlists::WriteRootList(playlists::Catalogue{}, d.drive()); },

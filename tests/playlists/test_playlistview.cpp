@@ -8,7 +8,6 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tracks/pending.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackwriter.h"
 
 namespace {
@@ -254,7 +253,10 @@ TEST(DropRows, PendingRowsAreWrittenFirstAndAppendedByDeviceName) {
     return path.string();
   };
 
-  tracks::Rows trackList = tracks::loadTrackIndex(player.drive());
+  tracks::Rows trackList(2);
+  trackList[0].caption = "TRACK001.MP3";
+  trackList[1].caption = "TRACK003.MP3";
+  for (tracks::TrackRow& stored : trackList) stored.sub[device::kStatus] = device::kStoredMarker;
   ASSERT_TRUE(tracks::AddPendingTrack(trackList, pcFile("one.mp3")));
   ASSERT_TRUE(tracks::AddPendingTrack(trackList, pcFile("two.mp3")));
   trackList[2].selected = true;

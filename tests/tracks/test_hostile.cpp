@@ -11,7 +11,6 @@
 #include "tracks/play.h"
 #include "tracks/rowlist.h"
 #include "tracks/trackkill.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackwriter.h"
 
 namespace {
@@ -50,7 +49,7 @@ TEST(HostileDrive, NothingOutsideTheDriveIsTouched) {
         "TRACK001.MP3\n");
   const auto before = snapshot(d.outer(), d.root());
 
-  tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  tracks::Rows rows = trackstest::storedRows(d.drive());
   ASSERT_EQ(rows.size(), 8u) << "every line still shows as a row";
   for (auto& r : rows) {
     EXPECT_FALSE(r.pending()) << r.caption;

@@ -17,7 +17,6 @@
 #include "tests/tracks/trackfixture.h"
 #include "tracks/capacity.h"
 #include "tracks/rowlist.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackwriter.h"
 
 namespace {
@@ -60,7 +59,7 @@ struct Scene {
     d.put("INFO/TRACK001.MP3", std::string(1024, '\0'));
     d.put("H2.PL", "1\nTRACK001.MP3\n");
     contents["stored track"] = "TRACK001.MP3";
-    rows = tracks::loadTrackIndex(d.drive());
+    rows = trackstest::storedRows(d.drive());
     for (int i = 0; i < sources; ++i) {
       const std::string bytes(static_cast<std::size_t>(5000 + 3000 * i),
                               static_cast<char>('a' + i));

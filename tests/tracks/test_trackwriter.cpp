@@ -17,7 +17,6 @@
 #include "tests/support/guiapp.h"
 #include "tests/tracks/trackfixture.h"
 #include "tracks/rowlist.h"
-#include "tracks/trackloader.h"
 #include "tracks/trackwriter.h"
 
 namespace {
@@ -45,7 +44,7 @@ TEST(WriteTracks, NumbersFillGapsInListOrder) {
   d.put("MUSIC/TRACK001.MP3", "one");
   d.put("MUSIC/TRACK003.MP3", "three");
   d.put("H2.PL", "2\nTRACK001.MP3\nTRACK003.MP3\n");
-  tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  tracks::Rows rows = trackstest::storedRows(d.drive());
   tracks::appendRow(rows, row(d.source("first.mp3", "first bytes"), true));
   tracks::appendRow(rows, row(d.source("second.mp3", "second bytes"), true));
 
@@ -72,7 +71,7 @@ TEST(WriteTracks, NameOfAStoredRowWithoutItsFileIsNotReused) {
   PlayerDrive d;
   d.put("MUSIC/TRACK002.MP3", "two");
   d.put("H2.PL", "2\ntrack001.mp3\nTRACK002.MP3\n");
-  tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  tracks::Rows rows = trackstest::storedRows(d.drive());
   tracks::appendRow(rows, row(d.source("new.mp3", "new bytes"), true));
 
   const tracks::WriteReport report = tracks::writePendingTracks(rows, d.drive(), options());
@@ -210,7 +209,7 @@ TEST(WriteTracks, ReadOnlyDriveWritesNothingAndSaysSo) {
   d.put("MUSIC/TRACK001.MP3", "one");
   d.put("H2.PL", "1\nTRACK001.MP3\n");
   if (!mount.remountReadOnly()) GTEST_SKIP() << "cannot remount read-only: " << mount.reason();
-  tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  tracks::Rows rows = trackstest::storedRows(d.drive());
   tracks::appendRow(rows, row(d.source("a.mp3", "a"), true));
 
   const tracks::WriteReport report = tracks::writePendingTracks(rows, d.drive(), options());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/indexfile.h"
 #include "device/labelrenderer.h"
 #include "device/subitems.h"
 #include "platform/drive.h"
@@ -30,6 +31,16 @@ inline tracks::TrackRow row(std::string caption, bool pending, bool selected = f
   r.sub[device::kStatus] = pending ? device::kPendingMarker : device::kStoredMarker;
   r.selected = selected;
   return r;
+}
+
+// The rows a reload gives for the track index as it is on the drive, without
+// their columns: what a write needs of the stored tracks.
+inline tracks::Rows storedRows(const platform::Drive& drive) {
+  tracks::Rows rows;
+  for (std::string& name :
+       device::readIndexFile(drive, device::kTrackIndexPath, device::IndexKind::TrackIndex))
+    rows.push_back(row(std::move(name), false));
+  return rows;
 }
 
 // A player drive e: at <temp>/player, beside a PC folder <temp>/pc.

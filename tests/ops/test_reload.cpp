@@ -1,4 +1,4 @@
-// The track-index half of the reload: one stored row per index line.
+// The reload the program runs: one stored row per line of the track index.
 #include <sys/stat.h>
 
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ops/workspace.h"
 #include "tests/tracks/trackfixture.h"
-#include "tracks/trackloader.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct LoadCase {
   std::vector<std::string> captions;
 };
 
-TEST(LoadTrackIndex, RowsInIndexOrder) {
+TEST(ReloadTrackIndex, RowsInIndexOrder) {
   const LoadCase cases[] = {
       {"two tracks", "2\nTRACK001.MP3\nTRACK002.MP3\n", {"TRACK001.MP3", "TRACK002.MP3"}},
       {"no index", nullptr, {}},
@@ -45,7 +45,7 @@ TEST(LoadTrackIndex, RowsInIndexOrder) {
     d.put("MUSIC/TRACK001.MP3", mp3Frames());
     d.put("MUSIC/TRACK002.MP3", mp3Frames());
     if (c.index != nullptr) d.put("H2.PL", c.index);
-    const tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+    const tracks::Rows rows = ops::loadWorkspace(d.drive()).tracks;
     std::vector<std::string> captions;
     for (const auto& r : rows) {
       captions.push_back(r.caption);
@@ -57,11 +57,11 @@ TEST(LoadTrackIndex, RowsInIndexOrder) {
   }
 }
 
-TEST(LoadTrackIndex, ColumnsComeFromTheTrackFileOnly) {
+TEST(ReloadTrackIndex, ColumnsComeFromTheTrackFileOnly) {
   PlayerDrive d;
   d.put("music/track001.mp3", mp3Frames());  // another system's case
   d.put("H2.PL", "2\nTRACK001.MP3\nTRACK009.MP3\n");
-  const tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  const tracks::Rows rows = ops::loadWorkspace(d.drive()).tracks;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].sub[device::kFileSize], std::to_string(20 * 417));
   EXPECT_EQ(rows[0].sub[device::kSampleRate], "44100");
@@ -72,14 +72,14 @@ TEST(LoadTrackIndex, ColumnsComeFromTheTrackFileOnly) {
   }
 }
 
-TEST(LoadTrackIndex, SpecialFilesAreNotRead) {
+TEST(ReloadTrackIndex, SpecialFilesAreNotRead) {
   PlayerDrive d;
   d.put("H2.PL", "1\nTRACK001.MP3\n");
   ASSERT_TRUE(std::filesystem::create_directories(d.root() / "MUSIC") ||
               std::filesystem::is_directory(d.root() / "MUSIC"));
   // Opening a fifo for reading would wait for a writer forever.
   ASSERT_EQ(::mkfifo((d.root() / "MUSIC/TRACK001.MP3").c_str(), 0644), 0);
-  const tracks::Rows rows = tracks::loadTrackIndex(d.drive());
+  const tracks::Rows rows = ops::loadWorkspace(d.drive()).tracks;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].sub[device::kFileSize], "");
 }
