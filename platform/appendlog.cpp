@@ -51,14 +51,16 @@ AppendLog::AppendLog(fs::path file, std::uint64_t limit) : file_(std::move(file)
 fs::path AppendLog::rotated() const { return fs::path(file_.string() + ".1"); }
 
 bool AppendLog::append(std::string_view entry) const {
+  constexpr int kAttempts = 32;
   const fs::path folder = file_.parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     ::chmod(folder.c_str(), 0700);
   }
-  // Two tries: the second after a rotation by another process.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // Again after each rotation by another process; busy writers may rotate a
+  // small log several times over while this one waits for the lock.
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     UniqueFd fd = openForAppend(file_);
     if (!fd.valid()) return false;
     // The lock only orders rotations; appends are whole without it.
