@@ -5,12 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-class Drive;
-}
-namespace tracks {
-struct WriteOptions;
-}
+#include "ops/vocabulary.h"
 
 namespace ops {
 
@@ -32,8 +27,8 @@ struct CheckFinding {
     ShortTrack         // an indexed track that is empty or shorter than its label says
   };
   Kind kind;
-  std::string subject;  // CP932 name, or path from the root ("\MUSIC\TRACK001.MP3")
-  std::string detail;   // plain English, CP932 names in it
+  std::string subject;  // a name, or a path from the root ("\MUSIC\TRACK001.MP3")
+  std::string detail;   // plain English
   bool repaired = false;
   // Worth knowing, but nothing to repair: the drive still counts as consistent.
   bool notice = false;
@@ -42,10 +37,9 @@ struct CheckFinding {
 // A short plain English text for the kind ("incomplete track file").
 [[nodiscard]] std::string_view kindText(CheckFinding::Kind kind);
 
-struct CheckReport {
+// error: why the drive could not be checked (or the repair stopped).
+struct CheckReport : Outcome {
   std::vector<CheckFinding> findings;
-  // Why the drive could not be checked (or the repair stopped); plain English.
-  std::string error;
 
   // No error, and nothing found but notices that is not repaired.
   [[nodiscard]] bool consistent() const;
@@ -64,7 +58,9 @@ struct CheckReport {
 // as it is, reported. A track
 // index or root list that exists but cannot be read is an error, and then
 // nothing is repaired.
-[[nodiscard]] CheckReport checkDrive(const platform::Drive& drive, bool repair,
-                                     const tracks::WriteOptions& labels);
+enum class CheckMode { Look, Repair };
+// labels: what the repair draws missing labels with.
+[[nodiscard]] CheckReport checkDrive(const DriveRef& drive, CheckMode mode,
+                                     const LabelSettings& labels = {});
 
 }  // namespace ops

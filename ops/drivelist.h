@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivetable.h"
+#include "ops/vocabulary.h"
 
 namespace ops {
 
@@ -19,7 +19,17 @@ struct DriveChoice {
 };
 
 // The table's drives in letter order, the host's own root left out: it is never a player's drive.
-[[nodiscard]] std::vector<DriveChoice> driveList(const platform::DriveTable& table);
+[[nodiscard]] std::vector<DriveChoice> driveList(const DriveEntries& table);
+
+// The drive table: the letters mapped in the drives folder, and (assignMounts)
+// letters given to removable volumes mounted now.
+[[nodiscard]] DriveEntries loadDriveTable(bool assignMounts);
+// The drive the table maps the letter to; no drive when it maps none.
+[[nodiscard]] DriveRef driveFor(const DriveEntries& table, char letter);
+// The letter the table gives the folder, or 0.
+[[nodiscard]] char letterOf(const DriveEntries& table, const std::filesystem::path& folder);
+// The folder holds H2.PL or a MUSIC folder.
+[[nodiscard]] bool holdsPlayerLayout(const std::filesystem::path& folder);
 
 // True when the drive the lists were read from is no longer there: unmounted, or another
 // volume (or the bare mount point) in its place. Nothing may be written to it then.

@@ -10,13 +10,11 @@
 namespace platform {
 class Drive;
 }
-namespace tracks {
-struct WriteReport;
-}
 
 namespace ops {
 
 struct KillReport;
+struct TrackWriteReport;
 struct PlaylistResult;
 struct ImportReport;
 struct CheckReport;
@@ -36,7 +34,7 @@ class DriveLog {
   // Notes the drive as it is now: an eject's entry still names the volume it unmounted.
   explicit DriveLog(const platform::Drive& drive);
 
-  void record(std::string_view operation, const tracks::WriteReport& report) const;
+  void record(std::string_view operation, const TrackWriteReport& report) const;
   void record(const KillReport& report) const;
   // Nothing is logged for a result that neither changed nor refused anything.
   void record(std::string_view operation, const PlaylistResult& result) const;

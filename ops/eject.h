@@ -3,9 +3,7 @@
 
 #include <string>
 
-namespace platform {
-class Drive;
-}
+#include "ops/vocabulary.h"
 
 namespace ops {
 
@@ -27,15 +25,16 @@ inline constexpr char kEjectFailed[] = "The drive cannot be unmounted";
 inline constexpr char kEjectFlushFailed[] = "Not everything could be written to the drive";
 inline constexpr char kEjectRefused[] = "The drive cannot be ejected";
 
-struct EjectReport {
-  bool ok = false;  // the drive may be removed (now, or once unmounted)
-  std::string message;
+// ok(): the drive may be removed (now, or once unmounted); error holds the
+// message otherwise.
+struct EjectReport : Outcome {
+  std::string message;  // what to tell the user, either way
 };
 
 // Refuses the host's root, a missing drive and one another Trackdeck is
 // writing to; otherwise flushes the drive's file system, then unmounts it and
 // powers it off through UDisks2. Without UDisks2 the drive is flushed and the
 // user told to remove it once unmounted.
-[[nodiscard]] EjectReport ejectDrive(const platform::Drive& drive);
+[[nodiscard]] EjectReport ejectDrive(const DriveRef& drive);
 
 }  // namespace ops

@@ -12,20 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "metadata/tagoptions.h"
 #include "ops/driveidentity.h"
-
-namespace platform {
-class Drive;
-}
+#include "ops/vocabulary.h"
 
 namespace ops {
 
 struct ExportRequest {
   std::filesystem::path target;  // the host folder; made when missing
-  // Stored names (CP932, as the track index spells them) to export; nullopt: every track.
+  // Stored names (as the track index spells them) to export; nullopt: every track.
   std::optional<std::vector<std::string>> only;
-  metadata::TagOptions tags;  // how the names are read from the tags
+  TagSettings tags;  // how the names are read from the tags
   // The drive the names were read from; unknown: the drive as it is now.
   DriveIdentity expected;
   // How long a write of this tool holding the drive is waited for.
@@ -36,7 +32,8 @@ struct ExportRequest {
 using ExportProgress =
     std::function<bool(int done, int count, std::int64_t copied, std::int64_t total)>;
 
-struct ExportReport {
+// error: why the export stopped (the system's reason).
+struct ExportReport : Outcome {
   std::filesystem::path target;
   int count = 0;         // tracks to copy
   int exported = 0;      // tracks copied, or found there from an earlier export
@@ -45,7 +42,6 @@ struct ExportReport {
   int missingTracks = 0;   // named by the track index, but no file on the player
   int skippedEntries = 0;  // playlist entries whose file is missing on the player
   bool cancelled = false;
-  std::string error;  // why the export stopped (the system's reason); empty when it did not
 
   // One summary line, with what was left out or why it stopped.
   [[nodiscard]] std::string message() const;
@@ -61,7 +57,7 @@ struct ExportReport {
 // taken name gets " (2)", " (3)" ... Each copy goes to a hidden temporary name and
 // is renamed once flushed, so a failure or cancel leaves no partial file; it
 // stops the export with the reason, and no playlist is written.
-[[nodiscard]] ExportReport exportTracks(const platform::Drive& drive, const ExportRequest& request,
+[[nodiscard]] ExportReport exportTracks(const DriveRef& drive, const ExportRequest& request,
                                         const ExportProgress& progress = {});
 
 // A name from the drive (UTF-8, untrusted) as one safe file-name component:

@@ -5,38 +5,38 @@
 #include <string>
 #include <vector>
 
-#include "metadata/tagoptions.h"
 #include "ops/trackops.h"
+#include "ops/vocabulary.h"
 #include "ops/workspace.h"
-#include "tracks/trackwriter.h"
-
-namespace platform {
-class DriveTable;
-}
 
 namespace ops {
 
 struct ImportOptions {
-  metadata::TagOptions tags = {};
+  std::string name;  // the playlist's name; empty: the list's own (importName)
+  TagSettings tags = {};
   bool copyDuplicates = false;  // copy a recording the player holds already once more
-  tracks::WriteOptions label;   // label format and font of the tracks and the playlist
-  bool init = false;            // a folder without a player layout becomes a player
+  LabelSettings label;          // label format and font of the tracks and the playlist
+  ConvertSettings convert;      // how files of other formats become MP3s
+  Layout layout = Layout::Existing;
+  DriveEntries drives;  // the drive table, for list lines naming a drive's file
   // Store the name as the label can hold it ("?" for what CP932 lacks, cut to
   // the field) instead of refusing it; for a caller that asked the user.
   bool acceptFittedName = false;
+  WriteProgress progress;
+  ConvertProgress converting;
 };
 
-struct ImportReport {
+// error: why no playlist was made; refused: files that are no track, or could
+// not be written.
+struct ImportReport : Outcome {
   bool created = false;
   int playlist = 0;              // the new playlist's number, from 1
-  std::string name;              // its name as stored (CP932)
+  std::string name;              // its name as stored
   int entries = 0;               // entries of the new playlist
   int written = 0;               // tracks copied to the drive
   int reused = 0;                // tracks the player held already, listed again
   std::vector<Refusal> missing;  // entries that name no file on this computer
-  std::vector<Refusal> refused;  // files that are no track, or could not be written
   bool cancelled = false;
-  std::string error;  // why no playlist was made; plain English
   int dropped = 0;    // entries past the most a playlist holds, left out
   // Files converted with damaged parts skipped: "path: what" (they were written).
   std::vector<std::string> warnings;
@@ -54,7 +54,7 @@ struct ImportReport {
 [[nodiscard]] std::string importName(const std::filesystem::path& list);
 
 // Reads the M3U, M3U8 or PLS list, adds its tracks the player lacks, writes
-// them, and makes a new playlist of the list's entries in its order (nameUtf8,
+// them, and makes a new playlist of the list's entries in its order (options.name,
 // or the list's name when empty). The files are read and converted first,
 // without the drive's lock (a source may read slowly, or never); the writes
 // and the playlist then go under one hold of it. Only the first 999 entries
@@ -63,9 +63,6 @@ struct ImportReport {
 // catalogue, a list none of whose entries is a track here, tracks the drive has no room for. A
 // track the player holds already is listed, not copied again, unless copyDuplicates.
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
-                            const std::string& nameUtf8, const platform::DriveTable& table,
-                            const ImportOptions& options,
-                            const tracks::WriteProgress& progress = {},
-                            const ConvertProgress& converting = {});
+                            const ImportOptions& options);
 
 }  // namespace ops

@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/trackops.h"
-
-namespace platform {
-class DriveTable;
-}
+#include "ops/vocabulary.h"
 
 namespace ops {
 
@@ -16,6 +12,6 @@ namespace ops {
 // take (not on this computer, not a file, a network address), in order, so a
 // caller can say what it left out as an import does.
 [[nodiscard]] std::vector<Refusal> listEntriesLeftOut(const std::vector<std::string>& names,
-                                                      const platform::DriveTable& table);
+                                                      const DriveEntries& table);
 
 }  // namespace ops

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ops/trackops.h"
+#include "ops/vocabulary.h"
 
 namespace ops {
 

@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/convertoptions.h"
-#include "device/labelfont.h"
-#include "metadata/tagoptions.h"
+#include "ops/vocabulary.h"
 
 namespace ops {
 
@@ -32,15 +30,16 @@ struct Settings {
   std::string tagCodePage = "CP932";  // what raw tag bytes are spelled in; one of kTagCodePages
   bool convertCbr = false;            // files of other formats become MP3s at a constant rate
   int convertQuality = 2;             // VBR quality, 0 (best) to 9
-  int convertBitrate = 192;           // CBR kbit/s, one of convert::kCbrBitrates
+  int convertBitrate = 192;           // CBR kbit/s, one of cbrBitrates()
   bool convertKeepCover = false;      // converted files keep a small copy of the cover
 
   // The label font as the label writer takes it (UTF-8 face).
-  [[nodiscard]] device::LabelFont labelFont() const;
+  [[nodiscard]] LabelFont labelFont() const;
+  [[nodiscard]] LabelSettings labelSettings() const;
   // How the tag readers take texts.
-  [[nodiscard]] metadata::TagOptions tagOptions() const;
+  [[nodiscard]] TagSettings tagSettings() const;
   // How files of other formats are converted to MP3.
-  [[nodiscard]] convert::ConvertOptions convertOptions() const;
+  [[nodiscard]] ConvertSettings convertSettings() const;
 };
 
 // trackdeck.INI beside the window's executable (a copy run from the player's

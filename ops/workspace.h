@@ -1,94 +1,92 @@
-// What the window or a command holds of one drive: its lists, and what its files said when read.
+// What the window or a command holds of one drive, as the front ends see it:
+// the lists are the operations' own, read through these calls.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "metadata/tagoptions.h"
 #include "ops/driveidentity.h"
-#include "platform/drive.h"
-#include "playlists/catalogue.h"
-#include "tracks/trackrow.h"
+#include "ops/vocabulary.h"
 
 namespace ops {
 
-class WriteSession;
+// The drive read, its lists and what its files said when read.
+struct Workspace;
+using WorkspacePtr = std::shared_ptr<Workspace>;
 
-// The index files as last read or written by this workspace: an operation
-// compares them with the drive under its lock to see whether another program
-// changed the drive meanwhile.
-struct Snapshot {
-  std::vector<std::string> trackIndex;  // \H2.PL
-  std::vector<std::string> rootList;    // \ROOT.PL's lines
-  playlists::PlaylistFiles playlists;   // every playlist file the root list names
+// A workspace of no drive: nothing loaded.
+[[nodiscard]] WorkspacePtr emptyWorkspace();
+
+// done of count tracks summarised; false cancels (the workspace is then empty).
+using LoadProgress = std::function<bool(int done, int count)>;
+
+struct LoadSettings {
+  bool summaries = true;  // read every stored track's tags and stream
+  LoadProgress progress;
+  TagSettings tags = {};  // how the summaries read the tags
 };
 
-// The lists belong to the drive they were read from, and to nothing else.
-struct Workspace {
-  platform::Drive drive;
-  DriveIdentity identity;
-  // Why \H2.PL exists but cannot be read; while set, nothing is written.
-  std::string unreadable;
-  Snapshot base;
-  tracks::Rows tracks;  // the track list: stored rows and pending ones
-  tracks::Rows view;    // the shown playlist
-  playlists::Catalogue catalogue;
-  // How the tracks' tags were read; every later read of a track of this
-  // workspace (the shown playlist, rows another program added) reads alike.
-  metadata::TagOptions tags;
-  // A command holds the lock from its read to its last write, so what it read
-  // stays true; the window takes it for each operation instead.
-  std::shared_ptr<WriteSession> held;
+// Reads the drive into ws: the track list from \H2.PL, the catalogue from
+// \ROOT.PL, the playlist files and labels, and the drive's identity. Nothing
+// is written. An unreadable track index gives no rows and says why in
+// unreadableReason().
+void reloadWorkspace(Workspace& ws, const DriveRef& drive, const LoadSettings& settings = {});
 
-  [[nodiscard]] bool loaded() const { return drive.valid(); }
+// A command's workspace: the drive locked, then read (without track
+// summaries); the lock is held until the workspace goes. The error says why
+// when the drive cannot be locked or is not a player (unless the layout may be made).
+struct HeldWorkspace {
+  WorkspacePtr ws;  // null when refused
+  Outcome outcome;
 };
+[[nodiscard]] HeldWorkspace lockAndLoad(const DriveRef& drive, Layout layout);
 
+[[nodiscard]] bool isLoaded(const Workspace& ws);
+[[nodiscard]] DriveRef loadedDrive(const Workspace& ws);
+// Why \H2.PL exists but cannot be read; while set, nothing is written.
+[[nodiscard]] std::string unreadableReason(const Workspace& ws);
 // What the user should know of the drive as it was read, in plain words; empty
 // when nothing. Today: a root list naming more playlists than are loaded,
 // which the next change to the playlists cuts.
 [[nodiscard]] std::string loadNotice(const Workspace& ws);
 
-// done of count tracks summarised; false cancels (the workspace is then empty).
-using LoadProgress = std::function<bool(int done, int count)>;
-
-struct LoadOptions {
-  bool summaries = true;  // read every stored track's tags and stream
-  LoadProgress progress;
-  metadata::TagOptions tags = {};  // how the summaries read the tags
-};
-
-// Reads the drive: the track list from \H2.PL, the catalogue from \ROOT.PL,
-// the playlist files and labels, and the drive's identity. Nothing is written.
-// An unreadable track index gives no rows and sets unreadable.
-[[nodiscard]] Workspace loadWorkspace(const platform::Drive& drive,
-                                      const LoadOptions& options = {});
-
-// Locks the drive, then reads it (without track summaries) for a command that
-// writes. nullopt with the reason when the drive cannot be locked or is not a
-// player (unless init).
-[[nodiscard]] std::optional<Workspace> lockAndLoad(const platform::Drive& drive, bool init,
-                                                   std::string& why);
-
-// The lock an operation on the workspace writes under: the one a command
-// holds, or a new one taken on the drive the workspace was read from. nullptr
-// with the reason when the drive cannot be written (an index that does not
-// read, busy, gone, another drive, not a player unless init).
-[[nodiscard]] std::shared_ptr<WriteSession> lockFor(const Workspace& ws, bool init,
-                                                    std::string& why);
-
-// \H2.PL as it is now, read under the lock; nullopt with the reason when it
-// exists but cannot be read.
-[[nodiscard]] std::optional<std::vector<std::string>> currentTrackIndex(const Workspace& ws,
-                                                                        std::string& why);
-
 // Something the user did is not on the drive yet: pending tracks, a changed
 // track order, playlist entries not written.
 [[nodiscard]] bool hasUnwrittenChanges(const Workspace& ws);
+// The track list differs from the drive's: pending rows, or another order.
+[[nodiscard]] bool tracksUnwritten(const Workspace& ws);
+[[nodiscard]] bool hasPendingTracks(const Workspace& ws);
 
-// The captions of the stored rows, in list order.
-[[nodiscard]] std::vector<std::string> storedNames(const tracks::Rows& rows);
+// The rows of one list, in order, with their selection.
+[[nodiscard]] Rows listRows(const Workspace& ws, List list);
+[[nodiscard]] std::size_t rowCount(const Workspace& ws, List list);
+// The selection of one list, a flag per row (missing ones are not selected).
+void setSelection(Workspace& ws, List list, const std::vector<bool>& selected);
+
+// A playlist of the catalogue as the front ends show it.
+struct PlaylistInfo {
+  std::string name;                  // as its label holds it
+  std::string file;                  // LISTnnn.PL
+  std::vector<std::string> entries;  // the track names it lists, in order
+};
+[[nodiscard]] std::vector<PlaylistInfo> playlistsOf(const Workspace& ws);
+[[nodiscard]] int playlistCount(const Workspace& ws);
+// The catalogue row chosen (from 0), or -1; the view shows shownPlaylist.
+[[nodiscard]] int chosenPlaylist(const Workspace& ws);
+void choosePlaylist(Workspace& ws, int row);
+[[nodiscard]] int shownPlaylist(const Workspace& ws);
+// The most playlists a drive holds.
+[[nodiscard]] int maxPlaylists();
+
+// The drive the workspace was read from, as an export expects it.
+[[nodiscard]] DriveIdentity identityOf(const Workspace& ws);
+
+// The drive's room: what the volume says, and what the track list needs.
+[[nodiscard]] DiskSpace queryDiskSpace(const DriveRef& drive);
+[[nodiscard]] Space spaceFor(const Workspace& ws, const DiskSpace& space);
 
 }  // namespace ops

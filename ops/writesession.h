@@ -8,6 +8,7 @@
 
 #include "device/indexfile.h"
 #include "ops/driveidentity.h"
+#include "ops/vocabulary.h"
 #include "platform/drive.h"
 #include "platform/uniquefd.h"
 
@@ -23,8 +24,6 @@ inline constexpr char kChanged[] =
     "another program changed the drive since it was read: reload it (F5) and try again";
 inline constexpr char kHostRoot[] =
     "the root of this computer's file system is not a player's drive";
-inline constexpr char kNoLayout[] =
-    "the folder holds no player layout (no H2.PL and no MUSIC folder)";
 
 // An index file as found on the drive.
 struct IndexRead {
