@@ -36,20 +36,8 @@ std::string localTime() {
 
 // The label of the volume mounted at or above the root; empty when it has none.
 std::string volumeLabelOf(const fs::path& root) {
-  std::ifstream file("/proc/self/mountinfo");
-  const std::string mountinfo{std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>()};
-  std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(root, ec);
-  const platform::MountEntry* holder = nullptr;
-  const auto mounts = platform::parseMountinfo(mountinfo);
-  for (const platform::MountEntry& mount : mounts) {
-    const auto rest = folder.lexically_relative(mount.point);
-    const bool above = !rest.empty() && *rest.begin() != "..";
-    if (above && (holder == nullptr || mount.point.native().size() > holder->point.native().size()))
-      holder = &mount;
-  }
-  return holder != nullptr ? platform::volumeLabel(holder->source, kByLabel) : std::string();
+  const auto holder = platform::liveMountHolding(root);
+  return holder ? platform::volumeLabel(holder->source, kByLabel) : std::string();
 }
 
 // A name from the drive or the computer may hold a line break: it must not

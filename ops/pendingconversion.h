@@ -28,6 +28,11 @@ struct PendingConversion {
   bool cancelled = false;
 };
 
+// The figures of the MP3 a row was converted to, in place of the estimate;
+// its tags where the row has none.
+void takeWrittenFigures(tracks::TrackRow& row, const std::filesystem::path& mp3,
+                        const metadata::TagOptions& tags);
+
 // Converts the pending rows marked for it (each source once), all cores at
 // once, without the drive's lock: it takes minutes, and a source that reads
 // slowly must never keep the drive from other writers.

@@ -13,10 +13,29 @@ namespace ops {
 
 namespace {
 
-constexpr char kSchema[] =
+// Version 1 held the conversions alone, and no version number.
+constexpr char kConversions[] =
     "CREATE TABLE IF NOT EXISTS conversions ("
     "source_digest TEXT NOT NULL, mp3_digest TEXT NOT NULL, "
     "PRIMARY KEY (source_digest, mp3_digest)) WITHOUT ROWID";
+constexpr const char* kVersion2[] = {
+    "CREATE TABLE IF NOT EXISTS synced_tracks ("
+    "player TEXT NOT NULL, name TEXT NOT NULL, source TEXT NOT NULL, size INTEGER NOT NULL, "
+    "mtime INTEGER NOT NULL, source_digest TEXT NOT NULL, mp3_digest TEXT NOT NULL, "
+    "settings TEXT NOT NULL, PRIMARY KEY (player, name)) WITHOUT ROWID",
+    "CREATE INDEX IF NOT EXISTS synced_tracks_by_source ON synced_tracks (player, source)",
+    "CREATE TABLE IF NOT EXISTS synced_lists ("
+    "player TEXT NOT NULL, list TEXT NOT NULL, playlist TEXT NOT NULL, "
+    "PRIMARY KEY (player, list)) WITHOUT ROWID",
+    "PRAGMA user_version = 2"};
+
+std::int64_t number(const std::string& text) {
+  try {
+    return std::stoll(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
 
 }  // namespace
 
@@ -39,12 +58,95 @@ platform::SqliteDb* SyncMemory::open(bool create) {
   if (!create && !fs::exists(file_, ec)) return nullptr;
   fs::create_directories(file_.parent_path(), ec);
   auto db = std::make_unique<platform::SqliteDb>(file_);
-  if (!db->isOpen() || !db->run(kSchema)) {
-    problem_ = "the sync memory " + file_.string() + " cannot be opened: " + db->problem();
+  if (!db->isOpen() || !migrate(*db)) {
+    problem_ = "the sync memory " + file_.string() +
+               " cannot be opened: " + (problem_.empty() ? db->problem() : problem_);
     return nullptr;
   }
   db_ = std::move(db);
   return db_.get();
+}
+
+bool SyncMemory::migrate(platform::SqliteDb& db) {
+  std::vector<std::string> version;
+  if (!db.run("PRAGMA user_version", {}, &version) || version.empty()) return false;
+  const std::int64_t found = number(version.front());
+  if (found > kSchemaVersion) {
+    problem_ = "it was written by a newer version (schema " + version.front() + ")";
+    return false;
+  }
+  if (found == kSchemaVersion) return true;
+  // Another process may be migrating the same file: the first one's steps hold.
+  if (!db.run("BEGIN IMMEDIATE")) return false;
+  bool done = db.run(kConversions);
+  for (const char* step : kVersion2) done = done && db.run(step);
+  if (done && db.run("COMMIT")) return true;
+  (void)db.run("ROLLBACK");
+  return false;
+}
+
+bool SyncMemory::transaction(const std::function<bool()>& steps) {
+  platform::SqliteDb* db = open(true);
+  if (db == nullptr) return false;
+  if (!db->run("BEGIN IMMEDIATE")) return false;
+  if (steps() && db->run("COMMIT")) return true;
+  (void)db->run("ROLLBACK");
+  return false;
+}
+
+bool SyncMemory::write(const std::string& sql, const std::vector<std::string>& texts) {
+  platform::SqliteDb* db = open(true);
+  if (db == nullptr) return false;
+  if (db->run(sql, texts)) return true;
+  problem_ = "the sync memory " + file_.string() + " cannot be written: " + db->problem();
+  return false;
+}
+
+std::vector<SyncedTrack> SyncMemory::tracksOf(const std::string& player) {
+  std::vector<std::vector<std::string>> rows;
+  platform::SqliteDb* db = open(false);
+  if (db == nullptr ||
+      !db->query("SELECT name, source, size, mtime, source_digest, mp3_digest, settings "
+                 "FROM synced_tracks WHERE player = ? ORDER BY name",
+                 {player}, rows))
+    return {};
+  std::vector<SyncedTrack> tracks;
+  for (const auto& r : rows)
+    tracks.push_back({r[0], r[1], number(r[2]), number(r[3]), r[4], r[5], r[6]});
+  return tracks;
+}
+
+std::map<std::string, std::string> SyncMemory::listsOf(const std::string& player) {
+  std::vector<std::vector<std::string>> rows;
+  platform::SqliteDb* db = open(false);
+  if (db == nullptr ||
+      !db->query("SELECT list, playlist FROM synced_lists WHERE player = ?", {player}, rows))
+    return {};
+  std::map<std::string, std::string> lists;
+  for (const auto& r : rows) lists.emplace(r[0], r[1]);
+  return lists;
+}
+
+bool SyncMemory::rememberTrack(const std::string& player, const SyncedTrack& t) {
+  return write(
+      "INSERT OR REPLACE INTO synced_tracks (player, name, source, size, mtime, source_digest, "
+      "mp3_digest, settings) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {player, t.name, t.source, std::to_string(t.size), std::to_string(t.mtime), t.sourceDigest,
+       t.mp3Digest, t.settings});
+}
+
+bool SyncMemory::forgetTrack(const std::string& player, const std::string& name) {
+  return write("DELETE FROM synced_tracks WHERE player = ? AND name = ?", {player, name});
+}
+
+bool SyncMemory::rememberList(const std::string& player, const std::string& list,
+                              const std::string& playlist) {
+  return write("INSERT OR REPLACE INTO synced_lists (player, list, playlist) VALUES (?, ?, ?)",
+               {player, list, playlist});
+}
+
+bool SyncMemory::forgetList(const std::string& player, const std::string& list) {
+  return write("DELETE FROM synced_lists WHERE player = ? AND list = ?", {player, list});
 }
 
 std::vector<std::string> SyncMemory::mp3sOf(const std::string& sourceDigest) {

@@ -1,7 +1,10 @@
 // What the computer remembers of the recordings it put on players, in $XDG_DATA_HOME/trackdeck/.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +15,21 @@ class SqliteDb;
 
 namespace ops {
 
-// The memory file, opened on first use. For now it holds which MP3 audio a
-// source's audio was converted to, so that the source is known again when it
-// is added once more, whatever its tags.
+// A track sync put on a player, as it was when written.
+struct SyncedTrack {
+  std::string name;    // TRACKnnn.MP3
+  std::string source;  // the source's path on this computer
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;    // the source's modification time, nanoseconds
+  std::string sourceDigest;  // of the source's audio (a converted source's own)
+  std::string mp3Digest;     // of the MP3 written
+  std::string settings;      // the conversion settings it was made with; empty: copied
+};
+
+// The memory file, opened on first use: which MP3 audio a source's audio was
+// converted to, so that the source is known again whatever its tags; and per
+// player, the tracks and lists sync mirrors there. Losing it loses nothing:
+// sync then finds the player's tracks by their audio.
 class SyncMemory {
  public:
   // $XDG_DATA_HOME/trackdeck/sync.sqlite (default ~/.local/share/trackdeck/).
@@ -34,9 +49,27 @@ class SyncMemory {
                                         const std::string& mp3Digest);
   [[nodiscard]] const std::string& problem() const { return problem_; }
 
+  // What sync put on the player known by key (its volume's serial or UUID, or
+  // its root folder); empty when nothing.
+  [[nodiscard]] std::vector<SyncedTrack> tracksOf(const std::string& player);
+  // List path on this computer -> the playlist file it is mirrored to (LISTnnn.PL).
+  [[nodiscard]] std::map<std::string, std::string> listsOf(const std::string& player);
+  // Changes of one sync, all or none: the steps call the setters below.
+  [[nodiscard]] bool transaction(const std::function<bool()>& steps);
+  [[nodiscard]] bool rememberTrack(const std::string& player, const SyncedTrack& track);
+  [[nodiscard]] bool forgetTrack(const std::string& player, const std::string& name);
+  [[nodiscard]] bool rememberList(const std::string& player, const std::string& list,
+                                  const std::string& playlist);
+  [[nodiscard]] bool forgetList(const std::string& player, const std::string& list);
+
+  // The schema this build writes; an older file is migrated when opened.
+  static constexpr int kSchemaVersion = 2;
+
  private:
   // The open database, made when create allows; nullptr otherwise.
   platform::SqliteDb* open(bool create);
+  [[nodiscard]] bool migrate(platform::SqliteDb& db);
+  [[nodiscard]] bool write(const std::string& sql, const std::vector<std::string>& texts);
 
   std::filesystem::path file_;
   std::unique_ptr<platform::SqliteDb> db_;

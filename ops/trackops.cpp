@@ -179,29 +179,6 @@ void rememberConversions(const std::vector<std::pair<std::size_t, std::string>>&
   }
 }
 
-// A converted row shows the figures of the MP3 written (size, length, bit
-// rate, sample rate), and its label is drawn from them; the texts stay the
-// source's, which the MP3's tags may hold cut short, unless it had none.
-void takeWrittenFigures(tracks::TrackRow& row, const fs::path& mp3,
-                        const metadata::TagOptions& tags) {
-  device::SubItems written;
-  tracks::ReadTrackInfo(written, mp3, tags);
-  if (written[device::kFileSize].empty()) return;  // not read: the estimate stays
-  for (const int item :
-       {device::kFileSize, device::kDuration, device::kBitRate, device::kSampleRate}) {
-    const auto at = static_cast<std::size_t>(item);
-    row.sub[at] = written[at];
-    row.sub.unicode[at] = written.unicode[at];
-  }
-  for (const int item : {device::kTitle, device::kArtist, device::kAlbum, device::kTrackNumber,
-                         device::kYear, device::kGenre, device::kComment}) {
-    const auto at = static_cast<std::size_t>(item);
-    if (!row.sub[at].empty() || written[at].empty()) continue;
-    row.sub[at] = written[at];
-    row.sub.unicode[at] = written.unicode[at];
-  }
-}
-
 // Records the delete on the drive, then takes the names out of the playlists
 // and the index: a kill from here on leaves a delete the next write or
 // check --repair finishes. The reason it stopped, else empty; once a list
@@ -230,6 +207,29 @@ std::string deleteFromLists(Workspace& ws, const WriteSession& lock,
 }
 
 }  // namespace
+
+// A converted row shows the figures of the MP3 written (size, length, bit
+// rate, sample rate), and its label is drawn from them; the texts stay the
+// source's, which the MP3's tags may hold cut short, unless it had none.
+void takeWrittenFigures(tracks::TrackRow& row, const fs::path& mp3,
+                        const metadata::TagOptions& tags) {
+  device::SubItems written;
+  tracks::ReadTrackInfo(written, mp3, tags);
+  if (written[device::kFileSize].empty()) return;  // not read: the estimate stays
+  for (const int item :
+       {device::kFileSize, device::kDuration, device::kBitRate, device::kSampleRate}) {
+    const auto at = static_cast<std::size_t>(item);
+    row.sub[at] = written[at];
+    row.sub.unicode[at] = written.unicode[at];
+  }
+  for (const int item : {device::kTitle, device::kArtist, device::kAlbum, device::kTrackNumber,
+                         device::kYear, device::kGenre, device::kComment}) {
+    const auto at = static_cast<std::size_t>(item);
+    if (!row.sub[at].empty() || written[at].empty()) continue;
+    row.sub[at] = written[at];
+    row.sub.unicode[at] = written.unicode[at];
+  }
+}
 
 std::vector<std::string> AddReport::leftOut() const {
   std::vector<std::string> lines;

@@ -127,10 +127,10 @@ std::string volumeLabel(const fs::path& source, const fs::path& byLabel) {
   return {};
 }
 
-std::string mountTypeOf(std::string_view mountinfo, const fs::path& path) {
+std::optional<MountEntry> mountHolding(std::string_view mountinfo, const fs::path& path) {
   const fs::path real = resolved(path);
-  if (real.empty()) return {};
-  std::string type;
+  if (real.empty()) return std::nullopt;
+  std::optional<MountEntry> holder;
   std::size_t depth = 0;
   // The last of equal mount points is the one on top.
   for (const MountEntry& mount : parseMountinfo(mountinfo)) {
@@ -138,10 +138,20 @@ std::string mountTypeOf(std::string_view mountinfo, const fs::path& path) {
         static_cast<std::size_t>(std::distance(mount.point.begin(), mount.point.end()));
     if (isUnder(mount.point, real) && parts >= depth) {
       depth = parts;
-      type = mount.type;
+      holder = mount;
     }
   }
-  return type;
+  return holder;
+}
+
+std::string mountTypeOf(std::string_view mountinfo, const fs::path& path) {
+  const auto holder = mountHolding(mountinfo, path);
+  return holder ? holder->type : std::string();
+}
+
+std::optional<MountEntry> liveMountHolding(const fs::path& path) {
+  const auto table = readFileHead("/proc/self/mountinfo", std::size_t{16} << 20);
+  return table ? mountHolding(*table, path) : std::nullopt;
 }
 
 bool isFuseType(std::string_view type) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ struct MountEntry {
 [[nodiscard]] std::vector<MountEntry> volumeMounts(
     std::string_view mountinfo,
     const std::function<bool(const std::filesystem::path&)>& holdsPlayer);
+
+// The mount holding path (the longest mount point above it, after links) in a
+// mountinfo text, and in the live mount table; nullopt when none holds it.
+[[nodiscard]] std::optional<MountEntry> mountHolding(std::string_view mountinfo,
+                                                     const std::filesystem::path& path);
+[[nodiscard]] std::optional<MountEntry> liveMountHolding(const std::filesystem::path& path);
 
 // The type of the mount holding path (the longest mount point above it, after links) in
 // a mountinfo text; empty when none holds it.

@@ -37,6 +37,19 @@ SqliteDb::~SqliteDb() = default;
 
 bool SqliteDb::run(std::string_view sql, const std::vector<std::string>& texts,
                    std::vector<std::string>* column) {
+  std::vector<Row> rows;
+  if (!step(sql, texts, 1, column != nullptr ? &rows : nullptr)) return false;
+  for (Row& row : rows) column->push_back(std::move(row.front()));
+  return true;
+}
+
+bool SqliteDb::query(std::string_view sql, const std::vector<std::string>& texts,
+                     std::vector<std::vector<std::string>>& rows) {
+  return step(sql, texts, -1, &rows);
+}
+
+bool SqliteDb::step(std::string_view sql, const std::vector<std::string>& texts, int columns,
+                    std::vector<Row>* rows) {
   if (!db_) return false;
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
@@ -54,10 +67,14 @@ bool SqliteDb::run(std::string_view sql, const std::vector<std::string>& texts,
   }
   int status = SQLITE_ROW;
   while ((status = sqlite3_step(raw)) == SQLITE_ROW) {
-    if (column == nullptr) continue;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    column->emplace_back(text != nullptr ? text : "",
-                         static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+    if (rows == nullptr) continue;
+    const int count = columns < 0 ? sqlite3_column_count(raw) : columns;
+    Row& row = rows->emplace_back();
+    for (int c = 0; c < count; ++c) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+      row.emplace_back(text != nullptr ? text : "",
+                       static_cast<std::size_t>(sqlite3_column_bytes(raw, c)));
+    }
   }
   if (status != SQLITE_DONE) {
     problem_ = sqlite3_errmsg(db_.get());

@@ -27,11 +27,20 @@ class SqliteDb {
   // first column of every row it yields goes to column when one is given.
   [[nodiscard]] bool run(std::string_view sql, const std::vector<std::string>& texts = {},
                          std::vector<std::string>* column = nullptr);
+  // The same, every column of every row as text (NULL as empty).
+  [[nodiscard]] bool query(std::string_view sql, const std::vector<std::string>& texts,
+                           std::vector<std::vector<std::string>>& rows);
 
  private:
   struct Closer {
     void operator()(sqlite3* db) const;
   };
+  using Row = std::vector<std::string>;
+  // Runs the statement, handing each row's first columns (all of them when
+  // columns is negative) to rows when given.
+  [[nodiscard]] bool step(std::string_view sql, const std::vector<std::string>& texts, int columns,
+                          std::vector<Row>* rows);
+
   std::unique_ptr<sqlite3, Closer> db_;
   std::string problem_;
 };
