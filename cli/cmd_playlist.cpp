@@ -201,7 +201,7 @@ int playlistRemove(const Words& w) {
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   ops::choosePlaylist(*s, *slot);
-  return report(ops::killPlaylist(*s));
+  return report(ops::deletePlaylist(*s));
 }
 
 int playlistMove(const Words& w, ops::Direction direction) {

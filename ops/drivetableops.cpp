@@ -2,24 +2,13 @@
 #include <system_error>
 
 #include "ops/drivelist.h"
+#include "ops/workspacestate.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
 
 namespace fs = std::filesystem;
 
 namespace ops {
-
-namespace {
-
-platform::DriveTable toTable(const DriveEntries& entries) {
-  std::vector<platform::DriveEntry> out;
-  out.reserve(entries.size());
-  for (const DriveEntry& entry : entries)
-    out.push_back({entry.letter, entry.folder, entry.volumeName});
-  return platform::DriveTable(std::move(out));
-}
-
-}  // namespace
 
 DriveEntries loadDriveTable(bool assignMounts) {
   const platform::DriveTable table = platform::DriveTable::load(assignMounts);
@@ -30,7 +19,7 @@ DriveEntries loadDriveTable(bool assignMounts) {
 }
 
 DriveRef driveFor(const DriveEntries& table, char letter) {
-  const platform::Drive drive = platform::Drive::fromTable(toTable(table), letter);
+  const platform::Drive drive = platform::Drive::fromTable(toDriveTable(table), letter);
   return {drive.letter(), drive.root()};
 }
 

@@ -4,22 +4,13 @@
 #include "device/labelfile.h"
 #include "device/labelfont.h"
 #include "device/labelrenderer.h"
+#include "ops/workspacestate.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 
 namespace ops {
 
 namespace {
-
-device::LabelFont deviceFont(const LabelFont& font) {
-  device::LabelFont out;
-  if (!font.face.empty()) out.face = font.face;
-  out.bold = font.bold;
-  out.italic = font.italic;
-  out.underline = font.underline;
-  out.strikeOut = font.strikeOut;
-  return out;
-}
 
 LabelImage imageOf(device::LabelBitmap bitmap) { return {bitmap.width, std::move(bitmap.columns)}; }
 
@@ -41,11 +32,11 @@ std::string labelEngineProblem() {
 
 LabelImage drawLabel(std::string_view utf8, const LabelFont& font) {
   // Drawn from the player's bytes: what CP932 lacks shows as the label would store it.
-  return imageOf(device::renderLabel(platform::utf8ToCp932(utf8), deviceFont(font)));
+  return imageOf(device::renderLabel(platform::utf8ToCp932(utf8), toLabelFont(font)));
 }
 
 LabelCell labelCellOf(const LabelFont& font) {
-  const device::LabelCellMetrics cell = device::labelCellMetrics(deviceFont(font));
+  const device::LabelCellMetrics cell = device::labelCellMetrics(toLabelFont(font));
   return {cell.pixelSize, cell.ascent, cell.descent};
 }
 
