@@ -1,8 +1,5 @@
 // trackdeck-cli ls and playlist.
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
