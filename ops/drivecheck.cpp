@@ -21,6 +21,7 @@
 #include "device/labelfile.h"
 #include "ops/deleteintent.h"
 #include "ops/drivelog.h"
+#include "ops/workspacestate.h"
 #include "ops/writesession.h"
 #include "platform/asciifold.h"
 #include "platform/codepage.h"
@@ -650,9 +651,15 @@ CheckReport checkOrRepair(const platform::Drive& drive, bool repair,
 
 }  // namespace
 
-CheckReport checkDrive(const platform::Drive& drive, bool repair,
-                       const tracks::WriteOptions& labels) {
-  CheckReport report = checkOrRepair(drive, repair, labels);
+CheckReport checkDrive(const DriveRef& ref, CheckMode mode, const LabelSettings& labels) {
+  const platform::Drive drive = toDrive(ref);
+  const bool repair = mode == CheckMode::Repair;
+  CheckReport report = checkOrRepair(drive, repair, toWriteOptions(labels));
+  for (CheckFinding& finding : report.findings) {
+    finding.subject = platform::cp932ToUtf8(finding.subject);
+    finding.detail = platform::cp932ToUtf8(finding.detail);
+    report.driveChanged |= finding.repaired;
+  }
   // Only a repair changes the drive.
   if (repair) DriveLog(drive).record(report);
   return report;

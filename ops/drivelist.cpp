@@ -2,14 +2,14 @@
 #include "ops/drivelist.h"
 
 #include "ops/driveidentity.h"
-#include "ops/workspace.h"
+#include "ops/workspacestate.h"
 #include "ops/writesession.h"
 
 namespace ops {
 
-std::vector<DriveChoice> driveList(const platform::DriveTable& table) {
+std::vector<DriveChoice> driveList(const DriveEntries& table) {
   std::vector<DriveChoice> choices;
-  for (const platform::DriveEntry& e : table.entries()) {
+  for (const DriveEntry& e : table) {
     std::error_code ec;
     if (std::filesystem::equivalent(e.folder, "/", ec)) continue;
     choices.push_back(

@@ -104,16 +104,16 @@ void DriveLog::write(std::string_view operation, const std::vector<std::string>&
   (void)platform::AppendLog(driveLogFile()).append(entry);
 }
 
-void DriveLog::record(std::string_view operation, const tracks::WriteReport& report) const {
+void DriveLog::record(std::string_view operation, const TrackWriteReport& report) const {
   std::vector<std::string> lines;
-  if (!report.stopReason.empty() && report.written == 0 && report.failures.empty()) {
-    lines.push_back("refused: " + report.stopReason);
+  if (!report.error.empty() && report.written == 0 && report.refused.empty()) {
+    lines.push_back("refused: " + report.error);
   } else {
     lines.push_back(counted(report.written, "track", "tracks") + " written" +
-                    (report.failures.empty()
+                    (report.refused.empty()
                          ? ""
                          : ", " +
-                               counted(static_cast<int>(report.failures.size()), "file", "files") +
+                               counted(static_cast<int>(report.refused.size()), "file", "files") +
                                " failed") +
                     (report.cancelled ? ", cancelled" : ""));
     addLines(lines, report.message());
@@ -129,15 +129,14 @@ void DriveLog::record(const KillReport& report) const {
 }
 
 void DriveLog::record(std::string_view operation, const PlaylistResult& result) const {
-  if (!result.ok && result.error.empty()) return;
-  write(operation, {result.ok ? "done" : "refused: " + result.error});
+  if (result.ok() && !result.driveChanged) return;
+  write(operation, {result.ok() ? "done" : "refused: " + result.error});
 }
 
 void DriveLog::record(const ImportReport& report) const {
   std::vector<std::string> lines;
   if (report.created) {
-    lines.push_back("playlist " + std::to_string(report.playlist) + " \"" +
-                    platform::cp932ToUtf8(report.name) +
+    lines.push_back("playlist " + std::to_string(report.playlist) + " \"" + report.name +
                     "\" made: " + counted(report.entries, "entry", "entries") + ", " +
                     counted(report.written, "track", "tracks") + " written, " +
                     std::to_string(report.reused) + " already there");
@@ -155,15 +154,14 @@ void DriveLog::record(const CheckReport& report) const {
   lines.push_back(std::to_string(report.problemCount()) + " found, " +
                   std::to_string(report.repairedCount()) + " repaired");
   for (const CheckFinding& finding : report.findings) {
-    lines.push_back(
-        std::string(kindText(finding.kind)) + ": " + platform::cp932ToUtf8(finding.subject) + " (" +
-        platform::cp932ToUtf8(finding.detail) + ")" + (finding.repaired ? ", repaired" : ""));
+    lines.push_back(std::string(kindText(finding.kind)) + ": " + finding.subject + " (" +
+                    finding.detail + ")" + (finding.repaired ? ", repaired" : ""));
   }
   write("check --repair", lines);
 }
 
 void DriveLog::record(const EjectReport& report) const {
-  write("eject", {(report.ok ? "done: " : "refused: ") + report.message});
+  write("eject", {(report.ok() ? "done: " : "refused: ") + report.message});
 }
 
 }  // namespace ops

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ops/drivelog.h"
+#include "ops/workspacestate.h"
 #include "ops/writesession.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
@@ -19,8 +20,21 @@ namespace ops {
 
 namespace {
 
+EjectReport removable(std::string message) {
+  EjectReport report;
+  report.message = std::move(message);
+  return report;
+}
+
+EjectReport notRemovable(std::string message) {
+  EjectReport report;
+  report.error = message;
+  report.message = std::move(message);
+  return report;
+}
+
 EjectReport refused(const std::string& why) {
-  return {false, std::string(kEjectRefused) + ": " + why + "."};
+  return notRemovable(std::string(kEjectRefused) + ": " + why + ".");
 }
 
 std::string withReason(const char* text, const std::string& reason) {
@@ -32,23 +46,23 @@ EjectReport reportOf(const platform::Drive& drive, const platform::EjectResult& 
   const std::string flushed = std::string(kEjectFlushed) + " ";
   switch (result.status) {
     case platform::EjectStatus::PoweredOff:
-      return {true, player + kEjectPoweredOff};
+      return removable(player + kEjectPoweredOff);
     case platform::EjectStatus::Unmounted:
-      return {true, player + kEjectUnmounted};
+      return removable(player + kEjectUnmounted);
     case platform::EjectStatus::NoService:
-      return {true, flushed + withReason(kEjectNoService, result.detail) + kEjectUnmountLater};
+      return removable(flushed + withReason(kEjectNoService, result.detail) + kEjectUnmountLater);
     case platform::EjectStatus::NotManaged:
-      return {true, flushed + kEjectNotManaged + kEjectUnmountLater};
+      return removable(flushed + kEjectNotManaged + kEjectUnmountLater);
     case platform::EjectStatus::NotRemovable:
-      return {false, kEjectSystemDisk};
+      return notRemovable(kEjectSystemDisk);
     case platform::EjectStatus::Busy:
-      return {false, kEjectBusy};
+      return notRemovable(kEjectBusy);
     case platform::EjectStatus::NotAuthorized:
-      return {false, kEjectNotAuthorized};
+      return notRemovable(kEjectNotAuthorized);
     case platform::EjectStatus::Failed:
       break;
   }
-  return {false, withReason(kEjectFailed, result.detail) + "."};
+  return notRemovable(withReason(kEjectFailed, result.detail) + ".");
 }
 
 // Flushes the drive under its lock, so no other Trackdeck is halfway through
@@ -61,18 +75,19 @@ std::optional<EjectReport> flushLocked(const platform::Drive& drive) {
   if (::flock(root.get(), LOCK_EX | LOCK_NB) != 0)
     return refused(errno == EWOULDBLOCK ? kBusy : std::strerror(errno));
   if (!platform::syncFileSystem(drive.root()))
-    return EjectReport{false, withReason(kEjectFlushFailed, std::strerror(errno)) + "."};
+    return notRemovable(withReason(kEjectFlushFailed, std::strerror(errno)) + ".");
   return std::nullopt;
 }
 
 }  // namespace
 
-EjectReport ejectDrive(const platform::Drive& drive) {
+EjectReport ejectDrive(const DriveRef& ref) {
+  const platform::Drive drive = toDrive(ref);
   // The lock's descriptor on the root would itself keep the drive busy: it is
   // let go before the unmount.
   const DriveLog log(drive);  // before the volume, and its label, are gone
-  EjectReport report = flushLocked(drive).value_or(EjectReport{true, {}});
-  if (report.ok) report = reportOf(drive, platform::ejectVolume(drive.root()));
+  EjectReport report = flushLocked(drive).value_or(EjectReport{});
+  if (report.ok()) report = reportOf(drive, platform::ejectVolume(drive.root()));
   log.record(report);
   return report;
 }

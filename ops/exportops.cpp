@@ -1,5 +1,6 @@
 // Export: the player's tracks to a folder of the PC under names from their tags, and its playlists.
 #include "ops/exportops.h"
+#include "ops/workspacestate.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -360,9 +361,10 @@ std::vector<Track> chosenTracks(const Workspace& ws, const ExportRequest& reques
   if (request.only) {
     std::set<std::string> stored;
     for (const std::string& name : ws.base.trackIndex) stored.insert(folded(name));
-    for (const std::string& name : *request.only) {
+    for (const std::string& utf8 : *request.only) {
+      const std::string name = platform::utf8ToCp932(utf8);
       if (!stored.contains(folded(name))) {
-        report.error = "no track named " + platform::cp932ToUtf8(name) + " is stored on the drive";
+        report.error = "no track named " + utf8 + " is stored on the drive";
         return {};
       }
       wanted.insert(folded(name));
@@ -625,8 +627,10 @@ std::string ExportReport::message() const {
   return text;
 }
 
-ExportReport exportTracks(const platform::Drive& drive, const ExportRequest& request,
+ExportReport exportTracks(const DriveRef& ref, const ExportRequest& request,
                           const ExportProgress& progress) {
+  const platform::Drive drive = toDrive(ref);
+  const metadata::TagOptions tags = toTagOptions(request.tags);
   ExportReport report;
   report.target = request.target;
   const auto lock = lockForReading(drive, request.expected, request.wait, report.error);
@@ -651,7 +655,7 @@ ExportReport exportTracks(const platform::Drive& drive, const ExportRequest& req
   }
   const platform::DriveFolder music(drive, "\\MUSIC");
   (void)forEachInParallel(tracks.size(), [&](std::size_t i) {
-    tracks::ReadTrackInfo(tracks[i].sub, music, tracks[i].name, request.tags);
+    tracks::ReadTrackInfo(tracks[i].sub, music, tracks[i].name, tags);
   });
   TrackCopy copy(request.target, progress, report);
   const bool copied = copy.run(tracks);

@@ -1,5 +1,6 @@
 // Playlist import: read the list, add and write its tracks, then the playlist, under one lock.
 #include "ops/importops.h"
+#include "ops/workspacestate.h"
 
 #include <algorithm>
 #include <map>
@@ -61,11 +62,11 @@ std::vector<std::string> filesToAdd(const tracks::HostPlaylist& list, ImportRepo
 }
 
 // Why the import may not start; empty when it may.
-std::string refusal(const Workspace& ws, const playlists::PlaylistName& name,
-                    const ImportOptions& options, bool anyFile) {
+std::string refusal(const Workspace& ws, const PlaylistName& name, const ImportOptions& options,
+                    bool anyFile) {
   if (name.stored.empty()) return "the playlist name is empty";
   if (!name.whole() && !options.acceptFittedName)
-    return "the playlist name cannot be stored as given: " + name.problem();
+    return "the playlist name cannot be stored as given: " + name.problem;
   if (ws.catalogue.count() >= playlists::MaxPlaylists)
     return "the drive holds " + std::to_string(playlists::MaxPlaylists) + " playlists already";
   if (!anyFile) return "none of the list's entries is a file on this computer";
@@ -132,17 +133,17 @@ void addMatches(const Workspace& ws, const AddReport& added, StoredNames& names,
 // what the user asked for would pass unnoticed, while importing the list again
 // reuses the tracks written now and copies only the rest. The rows not
 // written leave the list, so the import leaves nothing half done in it.
-bool writeComplete(Workspace& ws, const tracks::WriteReport& write, ImportReport& report) {
+bool writeComplete(Workspace& ws, const TrackWriteReport& write, ImportReport& report) {
   report.written = write.written;
-  for (const tracks::WriteFailure& failure : write.failures)
-    report.refused.push_back({failure.source, failure.reason});
+  report.driveChanged = write.driveChanged;
+  report.refused.insert(report.refused.end(), write.refused.begin(), write.refused.end());
   const bool complete = std::none_of(ws.tracks.begin(), ws.tracks.end(),
                                      [](const tracks::TrackRow& row) { return row.pending(); });
   if (complete) return true;
   std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
   report.cancelled = write.cancelled;
-  if (!write.stopReason.empty())
-    report.error = "the write stopped: " + write.stopReason;
+  if (!write.error.empty())
+    report.error = "the write stopped: " + write.error;
   else if (write.nothingFits)
     report.error = "the drive is full: none of the list's new tracks fits";
   else if (write.noFreeNumber)
@@ -166,7 +167,7 @@ void fillView(Workspace& ws, const tracks::HostPlaylist& list, const StoredNames
   for (const tracks::TrackRow& row : ws.tracks) {
     if (!row.pending()) stored.emplace(row.caption, &row);
   }
-  selectPlaylist(ws, ws.catalogue.count() - 1);
+  showPlaylist(ws, ws.catalogue.count() - 1);
   for (const tracks::HostListEntry& entry : list.entries) {
     const auto name = names.find(entry.path);
     if (name == names.end()) continue;
@@ -205,9 +206,10 @@ std::string importName(const std::filesystem::path& list) { return list.stem().s
 namespace {
 
 ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
-                        const std::string& nameUtf8, const platform::DriveTable& table,
-                        const ImportOptions& options, const tracks::WriteProgress& progress,
-                        const ConvertProgress& converting) {
+                        const ImportOptions& options) {
+  const std::string& nameUtf8 = options.name;
+  const platform::DriveTable table = toDriveTable(options.drives);
+  const bool init = options.layout == Layout::MakeIfMissing;
   ImportReport report;
   if (hasUnwrittenChanges(ws)) {
     report.error = kUnwritten;
@@ -226,20 +228,20 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
     host->entries.resize(kMostEntries);
   }
   const std::vector<std::string> files = filesToAdd(*host, report);
-  const playlists::PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8);
-  report.name = name.stored;
+  const PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8);
+  report.name = platform::cp932ToUtf8(name.stored);
   report.error = refusal(ws, name, options, !files.empty());
   if (!report.error.empty()) return report;
 
   // A drive the import would refuse is told before the sources are read.
-  if (!lockFor(ws, false, why) && !(options.init && why == kNoLayout)) {
+  if (!lockFor(ws, false, why) && !(init && why == kNoLayout)) {
     report.error = why;
     return report;
   }
   // The sources are read and converted before the lock is taken: a source that
   // reads slowly, or minutes of converting, must not keep other writers out.
   const AddReport added =
-      addFiles(ws, files, table, {options.tags, options.copyDuplicates, options.label.convert});
+      addFiles(ws, files, {options.tags, options.copyDuplicates, options.convert, options.drives});
   report.refused.insert(report.refused.end(), added.refused.begin(), added.refused.end());
   for (const AddOutcome& outcome : added.outcomes) {
     if (outcome.kind == AddOutcome::Kind::NoFile) report.missing.push_back({outcome.path, {}});
@@ -249,7 +251,9 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
     return report;
   }
   const PendingRows pending(ws);
-  const PendingConversion converted = convertPending(ws.tracks, options.label.convert, converting);
+  const tracks::WriteOptions writeOptions = toWriteOptions(options.label, options.convert);
+  const PendingConversion converted =
+      convertPending(ws.tracks, writeOptions.convert, options.converting);
   report.warnings = converted.warnings;
   if (converted.cancelled) {
     report.cancelled = true;
@@ -257,7 +261,7 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
     return report;
   }
 
-  auto lock = lockFor(ws, options.init, why);
+  auto lock = lockFor(ws, init, why);
   if (!lock) {
     report.error = why;
     return report;
@@ -266,22 +270,24 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
   report.error = rootListChanged(ws);
   if (!report.error.empty()) return report;
   if (added.added > 0 &&
-      !writeComplete(ws, writeConvertedTracks(ws, options.label, converted, progress, options.init),
+      !writeComplete(ws, writeConvertedTracks(ws, writeOptions, converted, options.progress, init),
                      report))
     return report;
   StoredNames names = writtenNames(ws, added);
   addMatches(ws, added, names, report);
 
-  const PlaylistResult created = newPlaylist(ws, name.stored, options.label.font, options.init);
-  if (!created.ok) {
+  const PlaylistResult created =
+      createPlaylist(ws, name.stored, options.label.font, options.layout);
+  if (!created.ok()) {
     report.error = created.error;
     return report;
   }
   report.created = true;
+  report.driveChanged = true;
   report.playlist = ws.catalogue.count();
   fillView(ws, *host, names);
   report.entries = static_cast<int>(ws.view.size());
-  if (const PlaylistResult filled = writePlaylists(ws); !filled.ok)
+  if (const PlaylistResult filled = writePlaylists(ws); !filled.ok())
     report.error = "the playlist was made, but its entries could not be written: " + filled.error;
   return report;
 }
@@ -289,10 +295,8 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
 }  // namespace
 
 ImportReport importPlaylist(Workspace& ws, const std::filesystem::path& list,
-                            const std::string& nameUtf8, const platform::DriveTable& table,
-                            const ImportOptions& options, const tracks::WriteProgress& progress,
-                            const ConvertProgress& converting) {
-  ImportReport report = importInto(ws, list, nameUtf8, table, options, progress, converting);
+                            const ImportOptions& options) {
+  ImportReport report = importInto(ws, list, options);
   DriveLog(ws.drive).record(report);
   return report;
 }

@@ -37,7 +37,7 @@ struct ImportReport : Outcome {
   int reused = 0;                // tracks the player held already, listed again
   std::vector<Refusal> missing;  // entries that name no file on this computer
   bool cancelled = false;
-  int dropped = 0;    // entries past the most a playlist holds, left out
+  int dropped = 0;  // entries past the most a playlist holds, left out
   // Files converted with damaged parts skipped: "path: what" (they were written).
   std::vector<std::string> warnings;
 

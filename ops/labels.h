@@ -1,4 +1,5 @@
-// Labels as the front ends see them: drawn for a preview, read from a label file, saved as a picture.
+// Labels as the front ends see them: drawn for a preview, read from a label file, saved as a
+// picture.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 
 #include "ops/conversion.h"
 #include "ops/trackops.h"
+#include "ops/workspacestate.h"
 #include "tracks/trackwriter.h"
 
 namespace ops {
@@ -36,11 +37,8 @@ struct PendingConversion {
 
 // writeTracks with its conversion done already: the caller converted before
 // taking the lock it now holds (in ws.held) or that this takes.
-[[nodiscard]] TrackWriteReport writeConvertedTracks(Workspace& ws,
-                                                    const tracks::WriteOptions& options,
-                                                    const PendingConversion& converted,
-                                                    const tracks::WriteProgress& progress = {},
-                                                    bool init = false,
-                                                    const tracks::BatchWritten& batchWritten = {});
+[[nodiscard]] TrackWriteReport writeConvertedTracks(
+    Workspace& ws, const tracks::WriteOptions& options, const PendingConversion& converted,
+    const WriteProgress& progress = {}, bool init = false, const BatchWritten& batchWritten = {});
 
 }  // namespace ops

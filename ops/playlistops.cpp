@@ -1,5 +1,6 @@
 // The playlists' operations on a drive, each under the drive's lock.
 #include "ops/playlistops.h"
+#include "ops/workspacestate.h"
 
 #include "device/indexfile.h"
 #include "device/labelfont.h"
@@ -49,7 +50,17 @@ std::vector<std::string> rootLines(const playlists::Catalogue& cat) {
   return lines;
 }
 
-PlaylistResult failed(std::string why) { return {false, std::move(why)}; }
+PlaylistResult failed(std::string why) {
+  PlaylistResult result;
+  result.error = std::move(why);
+  return result;
+}
+
+PlaylistResult written() {
+  PlaylistResult result;
+  result.driveChanged = true;
+  return result;
+}
 
 // What the file of the slot held when last read or written; nullptr when unknown.
 const std::vector<std::string>* baseEntries(const Workspace& ws, int slot) {
@@ -64,18 +75,19 @@ std::string pathFromRoot(const std::string& devicePath) {
 
 }  // namespace
 
-playlists::PlaylistName playlistNameFor(std::string_view utf8) {
-  return playlists::fitPlaylistName(utf8);
+PlaylistName playlistNameFor(std::string_view utf8) {
+  const playlists::PlaylistName fitted = playlists::fitPlaylistName(utf8);
+  return {fitted.stored, fitted.problem()};
 }
 
-void selectPlaylist(Workspace& ws, int row) {
+void showPlaylist(Workspace& ws, int row) {
   playlists::selectPlaylist(ws.catalogue, ws.view, row, ws.drive, ws.tags);
 }
 
 namespace {
 
-PlaylistResult createPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
-                              bool init) {
+PlaylistResult addPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
+                           bool init) {
   std::string why;
   const auto lock = lockCatalogue(ws, init, why);
   if (!lock) return failed(why);
@@ -97,7 +109,7 @@ PlaylistResult createPlaylist(Workspace& ws, const std::string& name, const devi
   ws.base.rootList = rootLines(ws.catalogue);
   ws.base.playlists[playlists::fileNameOf(
       ws.catalogue.PlaylistPath[static_cast<std::size_t>(ws.catalogue.count() - 1)])] = {};
-  return {true, {}};
+  return written();
 }
 
 PlaylistResult renamePlaylist(Workspace& ws, const std::string& name,
@@ -108,7 +120,7 @@ PlaylistResult renamePlaylist(Workspace& ws, const std::string& name,
   if (!playlists::isStorableName(name)) return failed(nameProblem(name));
   if (!playlists::replaceName(ws.catalogue, ws.drive, name, font, &why))
     return failed(refused("the playlist's label", why));
-  return {true, {}};
+  return written();
 }
 
 PlaylistResult removePlaylist(Workspace& ws) {
@@ -124,19 +136,19 @@ PlaylistResult removePlaylist(Workspace& ws) {
   ws.catalogue = std::move(next);
   ws.base.rootList = rootLines(ws.catalogue);
   ws.base.playlists.erase(file);
-  return {true, {}};
+  return written();
 }
 
 PlaylistResult reorderPlaylists(Workspace& ws, bool up) {
   playlists::Catalogue next = ws.catalogue;
-  if (!(up ? playlists::moveUp(next) : playlists::moveDown(next))) return {false, {}};
+  if (!(up ? playlists::moveUp(next) : playlists::moveDown(next))) return {};
   std::string why;
   const auto lock = lockCatalogue(ws, false, why);
   if (!lock) return failed(why);
   if (!playlists::WriteRootList(next, ws.drive, &why)) return failed(refused("ROOT.PL", why));
   ws.catalogue = std::move(next);
   ws.base.rootList = rootLines(ws.catalogue);
-  return {true, {}};
+  return written();
 }
 
 PlaylistResult writeChangedPlaylists(Workspace& ws) {
@@ -157,17 +169,20 @@ PlaylistResult writeChangedPlaylists(Workspace& ws) {
     changed.push_back(slot);
   }
   std::string problems;
+  PlaylistResult result;
   for (int slot : changed) {
     if (!lock->check().empty()) return failed(kGone);
     const std::string file =
         playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
     if (playlists::writePlaylistFile(ws.catalogue, slot, ws.drive, &why)) {
       ws.base.playlists[file] = ws.catalogue.PlaylistEntries[static_cast<std::size_t>(slot)];
+      result.driveChanged = true;
     } else {
       problems += (problems.empty() ? "" : "; ") + refused(file, why);
     }
   }
-  return problems.empty() ? PlaylistResult{true, {}} : failed(problems);
+  result.error = problems;
+  return result;
 }
 
 // Each operation's entry in the drive log, whichever way it ended.
@@ -178,21 +193,22 @@ PlaylistResult logged(const Workspace& ws, std::string_view operation, PlaylistR
 
 }  // namespace
 
-PlaylistResult newPlaylist(Workspace& ws, const std::string& name, const device::LabelFont& font,
-                           bool init) {
-  return logged(ws, "playlist new", createPlaylist(ws, name, font, init));
+PlaylistResult createPlaylist(Workspace& ws, const std::string& name, const LabelFont& font,
+                              Layout layout) {
+  return logged(ws, "playlist new",
+                addPlaylist(ws, name, toLabelFont(font), layout == Layout::MakeIfMissing));
 }
 
-PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name,
-                                   const device::LabelFont& font) {
-  return logged(ws, "playlist rename", renamePlaylist(ws, name, font));
+PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name, const LabelFont& font) {
+  return logged(ws, "playlist rename", renamePlaylist(ws, name, toLabelFont(font)));
 }
 
-PlaylistResult killPlaylist(Workspace& ws) {
+PlaylistResult deletePlaylist(Workspace& ws) {
   return logged(ws, "playlist rm/kill", removePlaylist(ws));
 }
 
-PlaylistResult movePlaylist(Workspace& ws, bool up) {
+PlaylistResult movePlaylist(Workspace& ws, Direction direction) {
+  const bool up = direction == Direction::Up;
   return logged(ws, up ? "playlist up" : "playlist down", reorderPlaylists(ws, up));
 }
 
@@ -200,10 +216,10 @@ PlaylistResult writePlaylists(Workspace& ws) {
   return logged(ws, "playlist write", writeChangedPlaylists(ws));
 }
 
-bool dropOnView(Workspace& ws, bool fromTrackList) {
+bool dropOnView(Workspace& ws, List from) {
   if (!ws.catalogue.selectedSinceLoad) return false;
   // A copy: rows of the view dropped on itself are appended to the list being read.
-  const tracks::Rows source = fromTrackList ? ws.tracks : ws.view;
+  const tracks::Rows source = rowsOf(ws, from);
   return playlists::dropRows(ws.view, source);
 }
 

@@ -16,8 +16,8 @@ struct PlaylistResult : Outcome {};
 
 // The name the user typed as a playlist's label would store it.
 struct PlaylistName {
-  std::string stored;    // the player's bytes (CP932) that would be stored
-  std::string problem;   // what would change, in plain words; empty when it is stored whole
+  std::string stored;   // the player's bytes (CP932) that would be stored
+  std::string problem;  // what would change, in plain words; empty when it is stored whole
   [[nodiscard]] bool whole() const { return problem.empty(); }
 };
 [[nodiscard]] PlaylistName playlistNameFor(std::string_view utf8);
@@ -34,7 +34,7 @@ PlaylistResult createPlaylist(Workspace& ws, const std::string& name, const Labe
 // The selected playlist's label gets the name (the caller reads the drive again).
 PlaylistResult replacePlaylistName(Workspace& ws, const std::string& name, const LabelFont& font);
 // The selected playlist leaves the root list, then its files are deleted.
-PlaylistResult killPlaylist(Workspace& ws);
+PlaylistResult deletePlaylist(Workspace& ws);
 // The selected playlist one place up or down, and the root list written.
 PlaylistResult movePlaylist(Workspace& ws, Direction direction);
 // The view into its slot, then every playlist file whose entries differ from

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "convert/convertoptions.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/inifile.h"
@@ -30,10 +32,7 @@ fs::path configFolder() {
 
 // Out-of-range values are brought to the nearest allowed one rather than dropped.
 void readConvertKeys(const platform::IniFile& ini, Settings& s) {
-  std::string mode = ini.readString("Convert", "Mode", "VBR");
-  std::transform(mode.begin(), mode.end(), mode.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  s.convertCbr = mode == "CBR";
+  s.convertCbr = platform::equalsIgnoringAsciiCase(ini.readString("Convert", "Mode", "VBR"), "CBR");
   s.convertQuality = std::clamp(ini.readInteger("Convert", "Quality", s.convertQuality), 0, 9);
   s.convertBitrate =
       convert::nearestCbrBitrate(ini.readInteger("Convert", "Bitrate", s.convertBitrate));
@@ -42,8 +41,8 @@ void readConvertKeys(const platform::IniFile& ini, Settings& s) {
 
 }  // namespace
 
-device::LabelFont Settings::labelFont() const {
-  device::LabelFont font;
+LabelFont Settings::labelFont() const {
+  LabelFont font;
   if (!fontName.empty()) font.face = platform::cp932ToUtf8(fontName);
   font.bold = bold;
   font.italic = italic;
@@ -52,16 +51,12 @@ device::LabelFont Settings::labelFont() const {
   return font;
 }
 
-metadata::TagOptions Settings::tagOptions() const { return {unicodeTags, tagCodePage}; }
+LabelSettings Settings::labelSettings() const { return {labelFormat, labelFont()}; }
 
-convert::ConvertOptions Settings::convertOptions() const {
-  convert::ConvertOptions options;
-  options.mode =
-      convertCbr ? convert::ConvertOptions::Mode::Cbr : convert::ConvertOptions::Mode::Vbr;
-  options.quality = convertQuality;
-  options.bitrate = convertBitrate;
-  options.keepCover = convertKeepCover;
-  return options;
+TagSettings Settings::tagSettings() const { return {unicodeTags, tagCodePage}; }
+
+ConvertSettings Settings::convertSettings() const {
+  return {convertCbr, convertQuality, convertBitrate, convertKeepCover};
 }
 
 fs::path settingsPath(const fs::path& windowExecutable) {

@@ -1,5 +1,6 @@
 // The track list's operations on a drive, each under the drive's lock.
 #include "ops/trackops.h"
+#include "ops/workspacestate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,8 +25,10 @@
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "tracks/pending.h"
+#include "tracks/play.h"
 #include "tracks/recordingindex.h"
 #include "tracks/rowlist.h"
+#include "tracks/rowsort.h"
 #include "tracks/trackinfo.h"
 #include "tracks/trackkill.h"
 
@@ -254,14 +257,17 @@ std::string AddReport::message() const {
 }
 
 AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
-                   const platform::DriveTable& table, const AddOptions& options) {
+                   const AddOptions& options) {
   AddReport report;
-  const std::vector<std::string> paths = tracks::expandDroppedNames(names, table);
+  const std::vector<std::string> paths =
+      tracks::expandDroppedNames(names, toDriveTable(options.drives));
+  const metadata::TagOptions tags = toTagOptions(options.tags);
+  const convert::ConvertOptions convert = toConvertOptions(options.convert);
   std::vector<std::optional<tracks::TrackRow>> rows(paths.size());
   std::vector<std::string> why(paths.size());
   // Read side by side, added in the order given.
   (void)forEachInParallel(paths.size(), [&](std::size_t i) {
-    rows[i] = tracks::readPendingTrack(paths[i], &why[i], options.tags, options.convert);
+    rows[i] = tracks::readPendingTrack(paths[i], &why[i], tags, convert);
   });
   SyncMemory memory;
   tracks::RecordingIndex known(
@@ -291,10 +297,10 @@ AddReport addFiles(Workspace& ws, const std::vector<std::string>& names,
   return report;
 }
 
-TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
-                             const tracks::WriteProgress& progress, bool init,
-                             const ConvertProgress& converting,
-                             const tracks::BatchWritten& batchWritten) {
+TrackWriteReport writeTracks(Workspace& ws, const WriteSettings& settings) {
+  const tracks::WriteOptions options = toWriteOptions(settings.label, settings.convert);
+  const bool init = settings.layout == Layout::MakeIfMissing;
+  const ConvertProgress& converting = settings.converting;
   TrackWriteReport report;
   std::string why;
   const bool toConvertAny =
@@ -303,7 +309,7 @@ TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
   // A drive the write would refuse is told before minutes of converting, not
   // after; the layout init asks for waits for the write, so a cancel leaves none.
   if (toConvertAny && !lockAndMerge(ws, false, why) && !(init && why == kNoLayout)) {
-    report.stopReason = why;
+    report.error = why;
     DriveLog(ws.drive).record(kWriteOperation, report);
     return report;
   }
@@ -313,21 +319,22 @@ TrackWriteReport writeTracks(Workspace& ws, const tracks::WriteOptions& options,
     report.cancelled = true;
     return report;
   }
-  report = writeConvertedTracks(ws, options, converted, progress, init, batchWritten);
+  report =
+      writeConvertedTracks(ws, options, converted, settings.progress, init, settings.batchWritten);
   DriveLog(ws.drive).record(kWriteOperation, report);
   return report;
 }
 
 TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions& options,
                                       const PendingConversion& converted,
-                                      const tracks::WriteProgress& progress, bool init,
-                                      const tracks::BatchWritten& batchWritten) {
+                                      const WriteProgress& progress, bool init,
+                                      const BatchWritten& batchWritten) {
   TrackWriteReport report;
   report.warnings = converted.warnings;
   std::string why;
   const auto lock = lockAndMerge(ws, init, why);
   if (!lock) {
-    report.stopReason = why;
+    report.error = why;
     return report;
   }
   ws.identity = lock->identity();
@@ -339,11 +346,22 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
     if (const auto mp3 = converted.sources.find(row.caption); mp3 != converted.sources.end())
       takeWrittenFigures(row, mp3->second, ws.tags);
   }
-  static_cast<tracks::WriteReport&>(report) = tracks::writePendingTracks(
+  const tracks::BatchWritten told =
+      [&batchWritten](const std::vector<tracks::WrittenTrack>& batch) {
+        if (!batchWritten) return;
+        std::vector<WrittenTrack> tracks;
+        for (const tracks::WrittenTrack& track : batch)
+          tracks.push_back({track.name, track.source});
+        batchWritten(tracks);
+      };
+  const tracks::WriteReport written = tracks::writePendingTracks(
       ws.tracks, ws.drive, options, progress, [&lock] { return lock->check(); }, converted.sources,
-      batchWritten);
-  report.failures.insert(report.failures.begin(), converted.failures.begin(),
-                         converted.failures.end());
+      told);
+  takeWriteReport(report, written);
+  std::vector<Refusal> notConverted;
+  for (const tracks::WriteFailure& failure : converted.failures)
+    notConverted.push_back({failure.source, failure.reason});
+  report.refused.insert(report.refused.begin(), notConverted.begin(), notConverted.end());
   rememberConversions(toConvert, ws.tracks, converted.digests);
   // A converted track shows what the MP3 on the drive is, not the estimate.
   for (const auto& [i, source] : toConvert) {
@@ -356,6 +374,18 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
   return report;
 }
 
+std::string TrackWriteReport::message() const {
+  tracks::WriteReport lower;
+  lower.written = written;
+  for (const Refusal& r : refused) lower.failures.push_back({r.path, r.reason});
+  lower.noFreeNumber = noFreeNumber;
+  lower.cancelled = cancelled;
+  lower.indexWritten = indexWritten;
+  lower.nothingFits = nothingFits;
+  lower.stopReason = error;
+  return lower.message();
+}
+
 std::string KillReport::message() const {
   if (!error.empty()) return "Nothing was deleted: " + error + ".";
   if (!unfinished.empty())
@@ -363,7 +393,7 @@ std::string KillReport::message() const {
            ". The next write or check --repair finishes it.";
   if (kept.empty()) return {};
   std::string text = "These tracks could not be deleted from the drive and stay in the list:";
-  for (const std::string& name : kept) text += "\n  " + platform::cp932ToUtf8(name);
+  for (const std::string& name : kept) text += "\n  " + name;
   return text;
 }
 
@@ -389,7 +419,7 @@ KillReport killStored(Workspace& ws) {
                           : std::nullopt;
     if (path && platform::entryExists(*path)) {
       if (!platform::fileExists(*path) || writeProtected(*path)) {
-        report.kept.push_back(row.caption);
+        report.kept.push_back(platform::cp932ToUtf8(row.caption));
         continue;
       }
       toDelete.emplace_back(row.caption, *path);
@@ -429,7 +459,8 @@ KillReport killStored(Workspace& ws) {
 
 }  // namespace
 
-KillReport killSelected(Workspace& ws, bool trackList) {
+KillReport killRows(Workspace& ws, List list) {
+  const bool trackList = list == List::Tracks;
   const bool storedSelected =
       trackList && std::any_of(ws.tracks.begin(), ws.tracks.end(), [](const tracks::TrackRow& r) {
         return r.selected && !r.pending();
@@ -440,23 +471,47 @@ KillReport killSelected(Workspace& ws, bool trackList) {
     return report;
   }
   KillReport report = killStored(ws);
+  report.driveChanged = report.error.empty();
   DriveLog(ws.drive).record(report);
   return report;
 }
 
-bool moveSelected(Workspace& ws, bool trackList, bool up) {
-  tracks::Rows& rows = trackList ? ws.tracks : ws.view;
-  return up ? tracks::moveSelectedUp(rows) : tracks::moveSelectedDown(rows);
+bool moveRows(Workspace& ws, List list, Direction direction) {
+  tracks::Rows& rows = rowsOf(ws, list);
+  return direction == Direction::Up ? tracks::moveSelectedUp(rows) : tracks::moveSelectedDown(rows);
 }
 
-void sortTracks(Workspace& ws, SortBy by, bool reverse) {
-  tracks::sortRows(ws.tracks, by, reverse);
+void sortTracks(Workspace& ws, SortBy by, SortOrder order) {
+  const auto lower = [by] {
+    switch (by) {
+      case SortBy::Artist:
+        return tracks::SortBy::Artist;
+      case SortBy::Album:
+        return tracks::SortBy::Album;
+      case SortBy::Title:
+        return tracks::SortBy::Title;
+      case SortBy::FileName:
+        break;
+    }
+    return tracks::SortBy::FileName;
+  };
+  tracks::sortRows(ws.tracks, lower(), order == SortOrder::Descending);
 }
 
-int selectDuplicates(Workspace& ws) { return tracks::selectDuplicates(ws.tracks); }
+int markDuplicates(Workspace& ws) { return tracks::selectDuplicates(ws.tracks); }
 
-bool matchesFilter(const tracks::TrackRow& row, std::string_view filter) {
-  return tracks::rowMatches(row, filter);
+bool matchesFilter(const Row& row, std::string_view filter) {
+  // The one rule lives with the rows; it reads their texts as the player's bytes.
+  tracks::TrackRow bytes;
+  bytes.caption = row.pending ? row.caption : platform::utf8ToCp932(row.caption);
+  for (const Column column : {kTitle, kArtist, kAlbum})
+    bytes.sub[static_cast<std::size_t>(column)] = platform::utf8ToCp932(row.texts[column]);
+  bytes.sub[device::kStatus] = row.pending ? device::kPendingMarker : device::kStoredMarker;
+  return tracks::rowMatches(bytes, filter);
+}
+
+std::vector<std::filesystem::path> playPaths(const Workspace& ws, List list) {
+  return tracks::playPaths(rowsOf(ws, list), ws.drive, list == List::Tracks);
 }
 
 std::vector<std::string> audioFilesOf(const std::filesystem::path& folder) {

@@ -116,10 +116,9 @@ struct KillReport : Outcome {
   [[nodiscard]] std::string message() const;
 };
 
-// Kill of the selected rows of one list. The delete is recorded on the drive first, then stored tracks leave
-// every playlist file and \H2.PL, then their files are deleted; a track file
-// already missing counts as deleted. Rows of
-// the view and pending rows only leave their list.
+// Kill of the selected rows of one list. The delete is recorded on the drive first, then stored
+// tracks leave every playlist file and \H2.PL, then their files are deleted; a track file already
+// missing counts as deleted. Rows of the view and pending rows only leave their list.
 KillReport killRows(Workspace& ws, List list);
 
 // UP or DOWN of the selected rows of one list; false when nothing moved.

@@ -52,9 +52,9 @@ struct LabelSettings {
 
 // How files of other formats become MP3s.
 struct ConvertSettings {
-  bool cbr = false;    // a constant rate instead of a variable one
-  int quality = 2;     // VBR: 0 (best, largest) to 9
-  int bitrate = 192;   // CBR, kbit/s: one of cbrBitrates()
+  bool cbr = false;        // a constant rate instead of a variable one
+  int quality = 2;         // VBR: 0 (best, largest) to 9
+  int bitrate = 192;       // CBR, kbit/s: one of cbrBitrates()
   bool keepCover = false;  // the source's picture, at most 300x300, as a JPEG
 };
 

@@ -1,5 +1,5 @@
 // Reading a drive into a workspace.
-#include "ops/workspace.h"
+#include "ops/workspacestate.h"
 
 #include "ops/parallelread.h"
 #include "ops/writesession.h"
@@ -116,7 +116,7 @@ std::optional<std::vector<std::string>> currentTrackIndex(const Workspace& ws, s
   return std::move(index.names);
 }
 
-std::optional<Workspace> lockAndLoad(const platform::Drive& drive, bool init, std::string& why) {
+std::optional<Workspace> lockAndRead(const platform::Drive& drive, bool init, std::string& why) {
   WriteSession::Options options;
   options.init = init;
   auto session = WriteSession::open(drive, options, why);

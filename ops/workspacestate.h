@@ -1,4 +1,5 @@
-// The operations' own view of a workspace: the lower layers' lists, and what the drive's files said when read.
+// The operations' own view of a workspace: the lower layers' lists, and what the drive's files said
+// when read.
 #pragma once
 
 #include <functional>
@@ -11,12 +12,15 @@
 #include "ops/driveidentity.h"
 #include "ops/workspace.h"
 #include "platform/drive.h"
+#include "platform/drivetable.h"
 #include "playlists/catalogue.h"
 #include "tracks/trackrow.h"
+#include "tracks/trackwriter.h"
 
 namespace ops {
 
 class WriteSession;
+struct TrackWriteReport;
 
 // The index files as last read or written by this workspace: an operation
 // compares them with the drive under its lock to see whether another program
@@ -84,6 +88,13 @@ struct LoadOptions {
 [[nodiscard]] platform::Drive toDrive(const DriveRef& drive);
 [[nodiscard]] DriveRef toDriveRef(const platform::Drive& drive);
 [[nodiscard]] metadata::TagOptions toTagOptions(const TagSettings& tags);
+[[nodiscard]] platform::DriveTable toDriveTable(const DriveEntries& drives);
+[[nodiscard]] convert::ConvertOptions toConvertOptions(const ConvertSettings& convert);
+[[nodiscard]] tracks::WriteOptions toWriteOptions(const LabelSettings& label,
+                                                  const ConvertSettings& convert = {});
+[[nodiscard]] device::LabelFont toLabelFont(const LabelFont& font);
+// The lower layers' write report into an operation's.
+void takeWriteReport(TrackWriteReport& report, const tracks::WriteReport& written);
 [[nodiscard]] tracks::Rows& rowsOf(Workspace& ws, List list);
 [[nodiscard]] const tracks::Rows& rowsOf(const Workspace& ws, List list);
 
