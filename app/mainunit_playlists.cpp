@@ -97,7 +97,7 @@ void TMainForm::KillButtonClick() {
   if (!ConfirmDelete(QStringLiteral("Delete the playlist \"%1\" from the player?")
                          .arg(PlayListListBox->item(chosen)->text())))
     return;
-  const ops::PlaylistResult result = ops::killPlaylist(*Work);
+  const ops::PlaylistResult result = ops::deletePlaylist(*Work);
   ops::choosePlaylist(*Work, -1);
   ShowCatalogue();
   ShowLists();
