@@ -3,7 +3,6 @@
 // commands that meet a file to convert pay for them.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 #include "metadata/mpegaudio.h"
+#include "platform/asciifold.h"
 #include "platform/moduleload.h"
 
 namespace fs = std::filesystem;
@@ -59,9 +59,7 @@ constexpr std::array<std::string_view, 4> kMpegExtensions = {".mp3", ".mp2", ".m
 AudioProbe probeMpegOnly(const fs::path& path) {
   AudioProbe probe;
   probe.problem = unavailable();
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = platform::lowerAscii(path.extension().string());
   if (std::find(kMpegExtensions.begin(), kMpegExtensions.end(), extension) == kMpegExtensions.end())
     return probe;
   metadata::TMPEGaudio mpeg;

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 
 #include "metadata/id3v1.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 
 namespace convert {
@@ -86,10 +86,7 @@ std::string fitted(const std::string& utf8Text, std::size_t width) {
 
 std::uint8_t genreNumber(const std::string& name) {
   const auto same = [&name](std::string_view known) {
-    return std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) ==
-             std::tolower(static_cast<unsigned char>(b));
-    });
+    return platform::equalsIgnoringAsciiCase(name, known);
   };
   const auto found = std::find_if(metadata::MusicGenre.begin(), metadata::MusicGenre.end(), same);
   // 255: no genre.

@@ -51,19 +51,4 @@ class ByteView {
   std::string_view bytes_;
 };
 
-// Four 7-bit groups, most significant first, each top bit clear.
-inline void putSyncsafe(char* out, std::uint32_t value) {
-  for (int i = 3; i >= 0; --i) {
-    out[i] = static_cast<char>(value & 0x7f);
-    value >>= 7;
-  }
-}
-
-inline void putBe32(char* out, std::uint32_t value) {
-  for (int i = 3; i >= 0; --i) {
-    out[i] = static_cast<char>(value & 0xff);
-    value >>= 8;
-  }
-}
-
 }  // namespace metadata

@@ -1,15 +1,13 @@
-// The ID3v2 tag: its pieces put together, the property rules, and the version 3 writer.
+// The ID3v2 tag: its pieces put together and the property rules.
 #include "metadata/id3v2.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2frames.h"
-#include "metadata/tagfile.h"
 #include "metadata/unsynchronisation.h"
 
 namespace metadata {
@@ -18,8 +16,6 @@ namespace {
 
 constexpr std::size_t kCommentSlot = 6;
 constexpr std::size_t kLinkSlot = 11;
-constexpr std::size_t kFrameHeaderV34 = 10;
-constexpr std::int64_t kMaxSyncsafe = (std::int64_t{1} << 28) - 1;
 
 // A larger unsynchronised tag (pictures, not texts) is walked as it stands
 // rather than held whole in memory.
@@ -300,98 +296,5 @@ std::string TID3v2::GenreName(std::string_view text) {
     return referenceName(rest);
   return rest;
 }
-
-void TID3v2::FillFrames(TagInfo& info) const {
-  info.Frame[0] = title_;
-  info.Frame[1] = artist_;
-  info.Frame[2] = album_;
-  info.Frame[3] = track_ != 0 ? std::to_string(track_) : std::string();
-  info.Frame[4] = year_;
-  info.Frame[5] = genre_;
-  info.Frame[kCommentSlot] =
-      comment_.empty() ? std::string() : std::string("eng", 3) + '\0' + comment_;
-  info.Frame[7] = composer_;
-  info.Frame[8] = encoder_;
-  info.Frame[9] = copyright_;
-  info.Frame[10] = language_;
-  info.Frame[kLinkSlot] = link_.empty() ? std::string() : std::string(1, '\0') + link_;
-  for (std::size_t slot = 12; slot < kID3v2FrameCount; ++slot) info.Frame[slot].clear();
-}
-
-std::optional<std::string> TID3v2::BuildTag(TagInfo& info) {
-  std::int64_t needed = static_cast<std::int64_t>(kHeaderSize);
-  for (const std::string& text : info.Frame) {
-    if (!text.empty()) needed += static_cast<std::int64_t>(text.size()) + 11;
-  }
-  const std::int64_t present = info.TagSize();
-  info.NeedRewrite = !info.isID3() || present < needed || present > kPaddedSize;
-  // Frames that outgrow the padded size are written unpadded, the size exact.
-  info.PaddingSize =
-      info.NeedRewrite ? std::max<std::int64_t>(0, kPaddedSize - needed) : present - needed;
-  const std::int64_t body = needed + info.PaddingSize - static_cast<std::int64_t>(kHeaderSize);
-  if (body > kMaxSyncsafe) return std::nullopt;
-
-  std::string out;
-  out.reserve(static_cast<std::size_t>(needed + info.PaddingSize));
-  char header[kHeaderSize] = {'I', 'D', '3', 3, 0, 0};
-  putSyncsafe(header + 6, static_cast<std::uint32_t>(body));
-  out.append(header, kHeaderSize);
-  for (std::size_t slot = 0; slot < kID3v2FrameCount; ++slot) {
-    const std::string& text = info.Frame[slot];
-    if (text.empty()) continue;
-    char frameHeader[kFrameHeaderV34] = {};
-    std::copy(ID3V2_FRAME[slot].v34.begin(), ID3V2_FRAME[slot].v34.end(), frameHeader);
-    putBe32(frameHeader + 4, static_cast<std::uint32_t>(text.size() + 1));
-    out.append(frameHeader, kFrameHeaderV34);
-    out.push_back('\0');  // encoding: the texts' own bytes
-    out += text;
-  }
-  out.append(static_cast<std::size_t>(info.PaddingSize), '\0');
-  return out;
-}
-
-bool TID3v2::SaveToFile(const std::filesystem::path& path) {
-  TagInfo info;
-  {
-    FileSource src(path);
-    // A file that will not give its header is tagged as one without a tag.
-    if (src.isOpen() && !readHeader(src, info)) info = TagInfo{};
-  }
-  FillFrames(info);
-  const std::optional<std::string> tag = BuildTag(info);
-  if (!tag || !tagfile::makePlain(path)) return false;
-  if (!info.NeedRewrite) return tagfile::overwriteHead(path, *tag);
-
-  TagInfo present;
-  FileSource src(path);
-  if (!src.isOpen() || !readHeader(src, present)) return false;
-  return tagfile::rebuild(path, *tag, present.isID3() ? present.TagSize() : 0);
-}
-
-bool TID3v2::RemoveFromFile(const std::filesystem::path& path) {
-  if (!tagfile::makePlain(path)) return false;
-  TagInfo present;
-  {
-    FileSource src(path);
-    if (!src.isOpen() || !readHeader(src, present) || !present.isID3()) return false;
-  }
-  // A size past the end gives no tag to cut: copying the whole file would
-  // remove nothing and still report success.
-  const std::int64_t tagSize = present.TagSize();
-  if (tagSize == 0) return false;
-  return tagfile::rebuild(path, {}, tagSize);
-}
-
-void TID3v2::FSetTitle(std::string_view value) { title_ = trim(value); }
-void TID3v2::FSetArtist(std::string_view value) { artist_ = trim(value); }
-void TID3v2::FSetAlbum(std::string_view value) { album_ = trim(value); }
-void TID3v2::FSetYear(std::string_view value) { year_ = trim(value); }
-void TID3v2::FSetGenre(std::string_view value) { genre_ = trim(value); }
-void TID3v2::FSetComment(std::string_view value) { comment_ = trim(value); }
-void TID3v2::FSetComposer(std::string_view value) { composer_ = trim(value); }
-void TID3v2::FSetEncoder(std::string_view value) { encoder_ = trim(value); }
-void TID3v2::FSetCopyright(std::string_view value) { copyright_ = trim(value); }
-void TID3v2::FSetLanguage(std::string_view value) { language_ = trim(value); }
-void TID3v2::FSetLink(std::string_view value) { link_ = trim(value); }
 
 }  // namespace metadata

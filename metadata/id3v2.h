@@ -1,4 +1,4 @@
-// The ID3v2 tag at the start of an MP3 file: read in versions 2 to 4, written in version 3.
+// The ID3v2 tag at the start of an MP3 file, read in versions 2 to 4.
 #pragma once
 
 #include <array>
@@ -24,8 +24,8 @@ struct ID3v2FrameId {
   std::string_view v2;
 };
 
-// Slot order: the properties they feed and the order frames are written in.
-// Slots 12-15 are fallbacks that are read but never written.
+// Slot order: the properties they feed. Slots 12-15 are fallbacks, read when
+// the slot they stand in for gives nothing.
 inline constexpr std::array<ID3v2FrameId, kID3v2FrameCount> ID3V2_FRAME = {{
     {"TIT2", "TT2"},  // 0 Title
     {"TPE1", "TP1"},  // 1 Artist
@@ -45,7 +45,7 @@ inline constexpr std::array<ID3v2FrameId, kID3v2FrameCount> ID3V2_FRAME = {{
     {"TOAL", "TOT"},  // 15 Album when slot 2 gives nothing
 }};
 
-// The working record of one read or one write.
+// The working record of one read.
 struct TagInfo {
   std::array<char, 3> ID{};
   std::uint8_t Version = 0;
@@ -53,11 +53,8 @@ struct TagInfo {
   std::uint8_t Flags = 0;
   std::array<std::uint8_t, 4> Size{};
   std::int64_t FileSize = 0;
-  // Reading: a frame's raw data, always 500 bytes. Writing: the text to write.
-  // Empty means absent.
+  // A frame's raw data, always 500 bytes; empty means absent.
   std::array<std::string, kID3v2FrameCount> Frame;
-  bool NeedRewrite = false;
-  std::int64_t PaddingSize = 0;
 
   [[nodiscard]] bool isID3() const { return std::string_view(ID.data(), ID.size()) == "ID3"; }
   // Header, body and a footer when flagged; the size bytes are taken whole (top
@@ -72,8 +69,6 @@ class TID3v2 {
   static constexpr std::size_t kHeaderSize = ID3v2Header::kSize;
   // Of a longer frame only this much is ever read.
   static constexpr std::size_t kMaxFrameData = 500;
-  // A rebuilt tag is padded to this size, leaving room for later edits in place.
-  static constexpr std::int64_t kPaddedSize = 4096;
 
   TID3v2() { ResetData(); }
 
@@ -90,23 +85,6 @@ class TID3v2 {
   [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path,
                                   const TagOptions& options = {});
   [[nodiscard]] bool ReadFromSource(ByteSource& src, const TagOptions& options = {});
-
-  // Writes the twelve values as a version 3 tag: over the present one when it
-  // is "ID3", big enough and at most 4096 bytes (the file keeps its length),
-  // else by rebuilding the file through "<file>~" with a tag padded to 4096
-  // bytes. On failure the file is as it was, except that an in-place write cut
-  // short may leave part of the new tag.
-  [[nodiscard]] bool SaveToFile(const std::filesystem::path& path);
-  // Rebuilds the file without its tag; false when it has none or on failure
-  // (the file then as it was).
-  [[nodiscard]] bool RemoveFromFile(const std::filesystem::path& path);
-
-  // The bytes of the tag for the values in info.Frame, over the present header
-  // held in info; sets NeedRewrite and PaddingSize. nullopt when the frames
-  // are too large for a tag's size field.
-  [[nodiscard]] static std::optional<std::string> BuildTag(TagInfo& info);
-  // Fills the frame texts that SaveToFile writes from the current values.
-  void FillFrames(TagInfo& info) const;
 
   [[nodiscard]] bool HasTag() const { return hasTag_; }
   [[nodiscard]] std::uint8_t TagVersion() const { return tagVersion_; }
@@ -125,20 +103,6 @@ class TID3v2 {
   [[nodiscard]] const std::string& Link() const { return link_; }
   // Title to comment as UTF-8, after a Unicode read.
   [[nodiscard]] const TagSpellings& Spellings() const { return spellings_; }
-
-  // Store the value without leading and trailing bytes <= 0x20.
-  void FSetTitle(std::string_view value);
-  void FSetArtist(std::string_view value);
-  void FSetAlbum(std::string_view value);
-  void FSetYear(std::string_view value);
-  void FSetGenre(std::string_view value);
-  void FSetComment(std::string_view value);
-  void FSetComposer(std::string_view value);
-  void FSetEncoder(std::string_view value);
-  void FSetCopyright(std::string_view value);
-  void FSetLanguage(std::string_view value);
-  void FSetLink(std::string_view value);
-  void FSetTrack(std::uint16_t value) { track_ = value; }
 
   // A frame's data as a property text: UTF-16 (encoding byte 1) converted to
   // CP932 a unit at a time, anything else byte for byte; trimmed of bytes <= 0x20.

@@ -4,10 +4,11 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/asciifold.h"
 
 namespace platform {
 
@@ -112,10 +113,7 @@ std::string utf8ToCp932(std::string_view utf8) {
 
 bool isTagCodePage(std::string_view id, std::string* canonical) {
   const auto sameName = [id](const CodePageName& page) {
-    return std::equal(id.begin(), id.end(), page.id.begin(), page.id.end(), [](char a, char b) {
-      return std::toupper(static_cast<unsigned char>(a)) ==
-             std::toupper(static_cast<unsigned char>(b));
-    });
+    return equalsIgnoringAsciiCase(id, page.id);
   };
   const auto* page = std::find_if(kTagCodePages.begin(), kTagCodePages.end(), sameName);
   if (page == kTagCodePages.end()) return false;

@@ -90,8 +90,7 @@ bool isPlainName(std::string_view name) {
 }
 
 Drive::Drive(char letter, std::filesystem::path root)
-    : letter_(static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))),
-      root_(std::move(root)) {}
+    : letter_(lowerAscii(letter)), root_(std::move(root)) {}
 
 Drive Drive::fromTable(const DriveTable& table, char letter) {
   const auto folder = table.folderOf(letter);
@@ -103,7 +102,7 @@ std::optional<std::filesystem::path> Drive::resolve(std::string_view devicePath)
   if (!valid()) return std::nullopt;
   if (devicePath.size() >= 2 && devicePath[1] == ':') {
     const auto given = static_cast<unsigned char>(devicePath[0]);
-    if (!std::isalpha(given) || std::tolower(given) != letter_) return std::nullopt;
+    if (!std::isalpha(given) || lowerAscii(devicePath[0]) != letter_) return std::nullopt;
     devicePath.remove_prefix(2);
   }
   fs::path host = root_;

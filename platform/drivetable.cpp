@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
+#include "platform/asciifold.h"
 #include "platform/drive.h"
 #include "platform/fileops.h"
 #include "platform/mountinfo.h"
@@ -25,9 +25,7 @@ constexpr char kFirstMountLetter = 'd';
 constexpr char kLastMountLetter = 'y';  // z: stays the host's root
 constexpr char kByLabelFolder[] = "/dev/disk/by-label";
 
-char lowerLetter(char letter) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-}
+char lowerLetter(char letter) { return lowerAscii(letter); }
 
 bool isDriveLetter(char letter) { return letter >= 'a' && letter <= 'z'; }
 

@@ -1,13 +1,13 @@
 // The playlist catalogue: loading it from the root list, and its New, Replace, Kill, UP, DOWN.
 #include "playlists/catalogue.h"
 
-#include <cctype>
 #include <cerrno>
 #include <optional>
 #include <utility>
 
 #include "device/indexfile.h"
 #include "device/labelfile.h"
+#include "platform/asciifold.h"
 #include "platform/drive.h"
 #include "platform/drivefolder.h"
 #include "platform/fileops.h"
@@ -30,9 +30,7 @@ std::string playlistDevicePath(const platform::Drive& drive, std::string_view fi
 // another drive names nothing here.
 std::optional<std::string> pathFromRoot(const platform::Drive& drive, std::string_view path) {
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;
-  if (std::tolower(static_cast<unsigned char>(path[0])) !=
-      std::tolower(static_cast<unsigned char>(drive.letter())))
-    return std::nullopt;
+  if (platform::lowerAscii(path[0]) != platform::lowerAscii(drive.letter())) return std::nullopt;
   return std::string(path.substr(2));
 }
 

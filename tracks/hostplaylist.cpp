@@ -21,15 +21,14 @@ namespace {
 
 // Real lists are a few kilobytes; this bounds what a stray file costs.
 constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
+// The player's tools read an .m3u line into a 1000-byte buffer: a longer line
+// is several entries of at most 999 bytes.
+constexpr std::size_t kM3uPieceBytes = 999;
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 constexpr std::string_view kFileScheme = "file://";
 
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (platform::lowerAscii(text[i]) != prefix[i]) return false;
-  }
-  return true;
+  return platform::equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -54,6 +53,8 @@ std::vector<std::string_view> linesOf(std::string_view bytes) {
 bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
+
+bool isComment(std::string_view line) { return line[line.find_first_not_of(" \t")] == '#'; }
 
 // "http://", "file://" ...: a scheme of two or more characters, so "c:/" stays a drive.
 bool hasUrlScheme(std::string_view text) {
@@ -102,6 +103,7 @@ struct ListPlace {
 struct Resolved {
   std::string path;    // empty when the entry names no file here
   std::string reason;  // why not
+  std::string fromCurrentFolder = {};
 };
 
 // A path with "/" separators: rooted, a drive letter's, or under the list's folder.
@@ -112,7 +114,9 @@ Resolved resolvePath(const std::string& text, const ListPlace& place) {
     if (!folder) return {{}, std::string("no drive ") + text[0] + ": in the drive table"};
     return {joined(*folder, std::string_view(text).substr(2)), {}};
   }
-  return {joined(place.folder, text), {}};
+  std::error_code ec;
+  const fs::path here = fs::absolute(text, ec);
+  return {joined(place.folder, text), {}, ec ? std::string() : here.lexically_normal().string()};
 }
 
 // A file:// URL's local path; "file:///C:/x" is that drive's.
@@ -133,7 +137,7 @@ Resolved resolveFileUrl(std::string_view url, const ListPlace& place) {
 Resolved resolveEntry(const std::string& text, const ListPlace& place) {
   if (hasUrlScheme(text)) {
     if (startsWithFolded(text, kFileScheme)) return resolveFileUrl(text, place);
-    return {{}, "not a file but an address on a network"};
+    return {{}, "a network address, not a file of this computer"};
   }
   std::string path = text;
   for (char& c : path) {
@@ -151,24 +155,39 @@ std::string legacyText(std::string_view line) {
 }
 
 void addEntry(HostPlaylist& list, const std::string& text, std::string title,
-              const ListPlace& place) {
+              const ListPlace& place, LinePiece piece = LinePiece::Whole) {
+  if (isBlank(text)) return;
   Resolved resolved = resolveEntry(text, place);
   if (resolved.path.empty()) {
     list.skipped.push_back({text, std::move(resolved.reason)});
     return;
   }
-  list.entries.push_back({std::move(resolved.path), std::move(title), false});
+  list.entries.push_back({std::move(resolved.path), std::move(title), false, text,
+                          std::move(resolved.fromCurrentFolder), piece});
 }
 
-void parseM3u(HostPlaylist& list, const std::vector<std::string_view>& lines, bool utf8,
-              const ListPlace& place) {
+void parseM3u8(HostPlaylist& list, const std::vector<std::string_view>& lines,
+               const ListPlace& place) {
   for (std::string_view line : lines) {
-    if (isBlank(line) || line[line.find_first_not_of(" \t")] == '#') continue;
-    if (utf8 && !isUtf8(line)) {
+    if (isBlank(line) || isComment(line)) continue;
+    if (!isUtf8(line)) {
       list.skipped.push_back({platform::toUtf8(line, "UTF-8"), "not UTF-8 text"});
       continue;
     }
-    addEntry(list, legacyText(line), {}, place);
+    addEntry(list, std::string(line), {}, place);
+  }
+}
+
+// Each piece is decoded on its own, as the tools that cut them did.
+void parseM3u(HostPlaylist& list, const std::vector<std::string_view>& lines,
+              const ListPlace& place) {
+  for (std::string_view line : lines) {
+    if (isBlank(line) || isComment(line)) continue;
+    const bool cut = line.size() > kM3uPieceBytes;
+    for (std::size_t at = 0; at < line.size(); at += kM3uPieceBytes) {
+      const LinePiece piece = !cut ? LinePiece::Whole : at == 0 ? LinePiece::Head : LinePiece::Tail;
+      addEntry(list, legacyText(line.substr(at, kM3uPieceBytes)), {}, place, piece);
+    }
   }
 }
 
@@ -221,8 +240,7 @@ fs::path driveFolderOf(const fs::path& listPath, const platform::DriveTable& tab
 }  // namespace
 
 std::optional<HostListFormat> hostListFormatOf(const fs::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = platform::lowerAscii(c);
+  const std::string ext = platform::lowerAscii(path.extension().string());
   if (ext == ".m3u") return HostListFormat::M3u;
   if (ext == ".m3u8") return HostListFormat::M3u8;
   if (ext == ".pls") return HostListFormat::Pls;
@@ -236,10 +254,17 @@ HostPlaylist parseHostPlaylist(std::string_view bytes, HostListFormat format,
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
   const ListPlace place{listPath.parent_path(), driveFolderOf(listPath, table), table};
   const std::vector<std::string_view> lines = linesOf(bytes);
-  if (format == HostListFormat::Pls)
-    parsePls(list, lines, place);
-  else
-    parseM3u(list, lines, format == HostListFormat::M3u8, place);
+  switch (format) {
+    case HostListFormat::M3u:
+      parseM3u(list, lines, place);
+      break;
+    case HostListFormat::M3u8:
+      parseM3u8(list, lines, place);
+      break;
+    case HostListFormat::Pls:
+      parsePls(list, lines, place);
+      break;
+  }
   return list;
 }
 
@@ -261,6 +286,10 @@ std::optional<HostPlaylist> readHostPlaylist(const fs::path& listPath,
   }
   HostPlaylist list = parseHostPlaylist(*bytes, *format, absolute.lexically_normal(), table);
   for (HostListEntry& entry : list.entries) entry.exists = platform::fileExists(entry.path);
+  std::erase_if(list.entries, [](const HostListEntry& entry) {
+    return entry.piece == LinePiece::Tail && !entry.exists &&
+           (entry.fromCurrentFolder.empty() || !platform::fileExists(entry.fromCurrentFolder));
+  });
   return list;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +17,8 @@
 #include "convert/transcoder.h"
 #include "platform/asciifold.h"
 #include "platform/codepage.h"
-#include "platform/drivetable.h"
 #include "platform/fileops.h"
+#include "tracks/hostplaylist.h"
 #include "tracks/rowlist.h"
 #include "tracks/sourcefile.h"
 #include "tracks/trackinfo.h"
@@ -30,168 +29,39 @@ namespace tracks {
 
 namespace {
 
-// A list line is read into a 1000-byte buffer: a longer line is split into
-// several entries of at most 999 bytes.
-constexpr std::size_t kLineBufferBytes = 1000;
-// Only the head of a list is read: a real one is a few kilobytes.
-constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
-constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
-
-bool isUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      extra = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      extra = 2;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-struct ListEntry {
-  std::string text;
-  bool continued = false;  // the rest of a line longer than the buffer
-};
-
-// The entries of a list as the line buffer reads them, each cut at its first
-// CR, LF or NUL (the rest of a C string is never seen).
-std::vector<ListEntry> listEntries(std::string_view bytes) {
-  std::vector<ListEntry> entries;
-  std::size_t pos = 0;
-  bool continued = false;
-  while (pos < bytes.size()) {
-    std::size_t end = pos;
-    bool lineEnded = false;
-    while (end < bytes.size() && end - pos < kLineBufferBytes - 1) {
-      if (bytes[end++] == '\n') {
-        lineEnded = true;
-        break;
-      }
-    }
-    std::string_view chunk = bytes.substr(pos, end - pos);
-    chunk = chunk.substr(0, chunk.find_first_of(std::string_view("\r\n\0", 3)));
-    entries.push_back({std::string(chunk), continued});
-    continued = !lineEnded;
-    pos = end;
-  }
-  return entries;
-}
-
-// Host text of a line with "/" as its only separator. CP932's second bytes may
-// be 0x5C, so the line is decoded before separators are touched.
-std::string hostLine(std::string_view line) {
-  std::string text = isUtf8(line) ? std::string(line) : platform::cp932ToUtf8(line);
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  return text;
-}
-
-// ExtractFileDir's manner: no trailing separator except at the root.
-std::string joinPath(const fs::path& folder, std::string_view tail) {
-  std::string head = folder.string();
-  while (!head.empty() && head.back() == '/') head.pop_back();
-  while (!tail.empty() && tail.front() == '/') tail.remove_prefix(1);
-  return head + "/" + std::string(tail);
-}
-
-fs::path absoluteOf(const std::string& name) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(name, ec);
-  return ec ? fs::path(name) : abs.lexically_normal();
-}
-
-fs::path driveFolderOf(const fs::path& listPath, const platform::DriveTable& table) {
-  const char letter = table.driveOf(listPath);
-  if (letter != 0) {
-    if (auto folder = table.folderOf(letter)) return *folder;
-  }
-  return fs::path("/");
-}
-
-// The line as it stands: a drive path ("e:/x.mp3") through the drive table,
-// anything else against the current folder.
-std::string withDriveLetter(const std::string& line, const platform::DriveTable& table) {
-  const auto first = static_cast<unsigned char>(line[0]);
-  if (line.size() >= 2 && line[1] == ':' && first < 0x80 && std::isalpha(first) != 0) {
-    if (auto folder = table.folderOf(line[0])) return joinPath(*folder, line.substr(2));
-  }
-  return absoluteOf(line).string();
-}
-
-// One entry of a list: its text (host separators) and the paths it may name.
-struct ListLine {
-  std::string text;
-  std::vector<std::string> candidates;
-  bool continued = false;  // a further piece of a line longer than the buffer
-};
-
-std::vector<ListLine> listLines(const std::string& listName, const platform::DriveTable& table) {
-  std::vector<ListLine> lines;
-  const fs::path listPath = absoluteOf(listName);
-  const auto bytes = platform::readFileHead(listPath, kMaxListBytes);
-  if (!bytes) return lines;
-  std::string_view content = *bytes;
-  if (content.substr(0, kUtf8Bom.size()) == kUtf8Bom) content.remove_prefix(kUtf8Bom.size());
-  const fs::path listFolder = listPath.parent_path();
-  const fs::path driveFolder = driveFolderOf(listPath, table);
-  for (const auto& [entry, continued] : listEntries(content)) {
-    std::string line = hostLine(entry);
-    if (line.empty()) continue;  // names no file under either rule
-    ListLine& out = lines.emplace_back(ListLine{line, {}, continued});
-    if (entry.front() == '\\') {
-      out.candidates.push_back(joinPath(driveFolder, line));
-      continue;
-    }
-    // Every player on this system writes host paths so; the file is the user's to name.
-    if (entry.front() == '/') {
-      out.candidates.push_back(fs::path(line).lexically_normal().string());
-      continue;
-    }
-    std::string here = withDriveLetter(line, table);
-    std::string underList = joinPath(listFolder, line);
+// The paths a drop tries for an entry, in order: a line relative to no
+// folder of its own against the current folder first, then against the list's
+// folder, that one left out when both are the same file (a list dropped from
+// the current folder).
+std::vector<std::string> dropCandidates(const HostListEntry& entry) {
+  std::vector<std::string> out;
+  if (!entry.fromCurrentFolder.empty()) {
     std::error_code ec;
-    const bool sameFile = fs::equivalent(here, underList, ec) && !ec;
-    out.candidates.push_back(std::move(here));
-    if (!sameFile) out.candidates.push_back(std::move(underList));
+    const bool sameFile = fs::equivalent(entry.fromCurrentFolder, entry.path, ec) && !ec;
+    out.push_back(entry.fromCurrentFolder);
+    if (sameFile) return out;
   }
-  return lines;
+  out.push_back(entry.path);
+  return out;
 }
 
-// "scheme://" with a scheme of letters: an address no file of this computer has.
-bool isNetworkAddress(std::string_view line) {
-  const std::size_t colon = line.find("://");
-  if (colon == std::string_view::npos || colon < 2) return false;
-  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](unsigned char c) { return std::isalpha(c) != 0; });
-}
-
-// Why a line names nothing that could be added; empty when one candidate is a file.
-std::string lineLeftOut(const ListLine& line) {
-  if (isNetworkAddress(line.text)) return "a network address, not a file of this computer";
+// Why an entry names nothing that could be added; empty when a candidate is a file.
+std::string entryLeftOut(const HostListEntry& entry) {
   bool found = false;
-  for (const std::string& candidate : line.candidates) {
+  for (const std::string& candidate : dropCandidates(entry)) {
     std::error_code ec;
     const fs::file_status status = fs::status(candidate, ec);
     if (!ec && fs::is_regular_file(status)) return {};
     found = found || (!ec && fs::exists(status));
   }
   if (found) return "not a file";
-  return line.text.size() >= kLineBufferBytes - 1 ? "longer than a list line may be"
-                                                  : "not on this computer";
+  return entry.piece == LinePiece::Head ? "longer than a list line may be" : "not on this computer";
+}
+
+// A list's text as a host path would read.
+std::string withHostSeparators(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
 }
 
 // A text, an image or a list named in a list would go to the player as a
@@ -310,28 +180,22 @@ bool isM3uList(std::string_view name) {
   const std::size_t slash = name.find_last_of('/');
   const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
   const std::size_t dot = file.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view ext = file.substr(dot);
-  constexpr std::string_view kM3u = ".M3U";
-  if (ext.size() != kM3u.size()) return false;
-  for (std::size_t i = 0; i < ext.size(); ++i) {
-    char c = ext[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kM3u[i]) return false;
-  }
-  return true;
+  return dot != std::string_view::npos &&
+         platform::equalsIgnoringAsciiCase(file.substr(dot), ".m3u");
 }
 
 std::vector<std::string> expandDroppedNames(const std::vector<std::string>& names,
                                             const platform::DriveTable& table) {
   std::vector<std::string> out;
   for (const std::string& name : names) {
-    if (isM3uList(name)) {
-      for (ListLine& line : listLines(name, table)) {
-        for (std::string& candidate : line.candidates) out.push_back(std::move(candidate));
-      }
-    } else {
+    if (!isM3uList(name)) {
       out.push_back(name);
+      continue;
+    }
+    if (const auto list = readHostPlaylist(name, table)) {
+      for (const HostListEntry& entry : list->entries) {
+        for (std::string& candidate : dropCandidates(entry)) out.push_back(std::move(candidate));
+      }
     }
   }
   return out;
@@ -341,13 +205,16 @@ std::vector<ListLineLeftOut> listLinesLeftOut(const std::vector<std::string>& na
                                               const platform::DriveTable& table) {
   std::vector<ListLineLeftOut> out;
   for (const std::string& name : names) {
-    if (!isM3uList(name)) continue;
-    for (const ListLine& line : listLines(name, table)) {
-      // A comment (#EXTM3U, #EXTINF) names nothing; a long line is told once.
-      if (line.continued || line.text.front() == '#') continue;
-      if (std::string reason = lineLeftOut(line); !reason.empty())
-        out.push_back({line.text, std::move(reason)});
+    const auto list = isM3uList(name) ? readHostPlaylist(name, table) : std::nullopt;
+    if (!list) continue;
+    for (const HostListEntry& entry : list->entries) {
+      // A long line is told once.
+      if (entry.piece == LinePiece::Tail) continue;
+      if (std::string reason = entryLeftOut(entry); !reason.empty())
+        out.push_back({withHostSeparators(entry.text), std::move(reason)});
     }
+    for (const HostListSkip& skip : list->skipped)
+      out.push_back({withHostSeparators(skip.text), skip.reason});
   }
   return out;
 }

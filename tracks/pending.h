@@ -44,16 +44,13 @@ bool AddPendingTrack(Rows& rows, const std::string& hostPath, std::string* whyNo
 // True when the name's extension, case aside, is ".M3U" (x.m3u8 is not a list).
 [[nodiscard]] bool isM3uList(std::string_view name);
 
-// The dropped names in order, each M3U list replaced by the candidate paths of
-// its lines: a line starting with "\" is rooted at the folder of the list's
-// drive (or "/"), one starting with "/" is a host path as it stands; any other
-// line gives two candidates, the line itself
-// (against the current folder) and the line under the list's folder, the
-// second left out when both are the same existing file (same device and
-// inode, as for a list run from its own folder). Either
-// separator is taken; a line that is not UTF-8 is read as CP932. A list that
-// does not open gives nothing. Candidates may name nothing: the caller adds
-// each with AddPendingTrack, which skips those.
+// The dropped names in order, each M3U list replaced by the paths its entries
+// may name, as readHostPlaylist reads them: a line relative to no folder of
+// its own gives two candidates, the line against the current folder and then
+// against the list's folder, the second left out when both are the same
+// existing file (same device and inode, as for a list run from its own
+// folder). A list that does not open gives nothing. Candidates may name
+// nothing: the caller adds each with AddPendingTrack, which skips those.
 [[nodiscard]] std::vector<std::string> expandDroppedNames(const std::vector<std::string>& names,
                                                           const platform::DriveTable& table);
 
@@ -64,7 +61,8 @@ struct ListLineLeftOut {
 };
 
 // The lines of the M3U lists among names that name no regular file under
-// any of their candidates, in order; no file is opened but the lists.
+// any of their candidates, in order, then those the reader skipped (network
+// addresses, unknown drives) with its reason; no file is opened but the lists.
 [[nodiscard]] std::vector<ListLineLeftOut> listLinesLeftOut(const std::vector<std::string>& names,
                                                             const platform::DriveTable& table);
 

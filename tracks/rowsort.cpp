@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "tracks/rowlist.h"
@@ -23,17 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string foldAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Folded after the conversion: a CP932 trail byte may be an ASCII letter
 // ("ア" is 83 41), and folding it would merge different characters.
 std::string foldedText(const TrackRow& row, device::SubItem item) {
-  return foldAscii(platform::cp932ToUtf8(row.sub[item]));
+  return platform::lowerAscii(platform::cp932ToUtf8(row.sub[item]));
 }
 
 std::string_view fileName(const TrackRow& row) {
@@ -85,7 +79,7 @@ SortKey sortKey(const TrackRow& row, SortBy by) {
     case SortBy::Title:
       return {foldedText(row, kTitle), {}, {}, {}};
     case SortBy::FileName:
-      return {foldAscii(std::string(fileName(row))), {}, {}, {}};
+      return {platform::lowerAscii(fileName(row)), {}, {}, {}};
   }
   return {};
 }
@@ -117,7 +111,7 @@ constexpr std::array<std::string_view, 15> kAudioExtensions = {
     ".aac", ".wav", ".aif",  ".aiff", ".wma", ".ape",  ".wv"};
 
 bool isAudioName(const fs::path& path) {
-  const std::string ext = foldAscii(path.extension().string());
+  const std::string ext = platform::lowerAscii(path.extension().string());
   return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), ext) != kAudioExtensions.end();
 }
 
@@ -139,12 +133,12 @@ void sortRows(Rows& rows, SortBy by, bool reverse) {
 
 bool rowMatches(const TrackRow& row, std::string_view filterUtf8) {
   if (filterUtf8.empty()) return true;
-  const std::string filter = foldAscii(std::string(filterUtf8));
+  const std::string filter = platform::lowerAscii(filterUtf8);
   const auto has = [&filter](const std::string& text) {
     return text.find(filter) != std::string::npos;
   };
   return has(foldedText(row, device::kTitle)) || has(foldedText(row, device::kArtist)) ||
-         has(foldedText(row, device::kAlbum)) || has(foldAscii(std::string(fileName(row))));
+         has(foldedText(row, device::kAlbum)) || has(platform::lowerAscii(fileName(row)));
 }
 
 int selectDuplicates(Rows& rows) {

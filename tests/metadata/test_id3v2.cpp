@@ -1,16 +1,14 @@
-// ID3v2: size rule, frame walk, text rules, and the in-place and rebuilding writers.
+// ID3v2: size rule, frame walk, text rules, extended header and unsynchronisation.
 #include "metadata/id3v2.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "metadata/bytesource.h"
 #include "metadata/id3v2header.h"
 #include "metadata/unsynchronisation.h"
 #include "tests/metadata/mp3bytes.h"
-#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -19,7 +17,6 @@ using mp3bytes::frameV2;
 using mp3bytes::frameV3;
 using mp3bytes::id3v2;
 using mp3bytes::text;
-namespace fs = std::filesystem;
 
 const metadata::TagOptions kClassic{false, "CP932"};
 const metadata::TagOptions kUnicode{true, "CP932"};
@@ -449,179 +446,6 @@ TEST(ID3v2, CommentAndLink) {
     EXPECT_EQ(tag.Copyright(), "Copy") << setting.name;
     EXPECT_EQ(tag.Language(), "jpn") << setting.name;
   }
-}
-
-// Writing ----------------------------------------------------------------
-
-std::int64_t sizeField(const std::string& bytes) {
-  return (static_cast<std::int64_t>(bytes[6]) << 21) | (static_cast<std::int64_t>(bytes[7]) << 14) |
-         (static_cast<std::int64_t>(bytes[8]) << 7) | static_cast<std::int64_t>(bytes[9]);
-}
-
-TEST(ID3v2, SaveInPlaceOrRebuild) {
-  const std::string audio = mp3bytes::frames(3);
-  struct Row {
-    const char* name;
-    std::string before;
-    std::int64_t tagAfter;
-    std::int64_t sizeAfter;
-  } rows[] = {
-      {"no tag", audio, 4096, static_cast<std::int64_t>(audio.size()) + 4096},
-      {"1024-byte tag", id3v2(3, std::string(1014, '\0')) + audio, 1024,
-       1024 + static_cast<std::int64_t>(audio.size())},
-      {"5000-byte tag", id3v2(3, std::string(4990, '\0')) + audio, 4096,
-       4096 + static_cast<std::int64_t>(audio.size())},
-      {"tag too small", id3v2(3, std::string(20, '\0')) + audio, 4096,
-       4096 + static_cast<std::int64_t>(audio.size())},
-      {"footer kept as padding",
-       id3v2(4, std::string(1004, '\0'), 0x10) + "3DI" + std::string(7, '\0') + audio, 1024,
-       1024 + static_cast<std::int64_t>(audio.size())},
-  };
-  testsupport::TempDir dir;
-  for (const Row& row : rows) {
-    const fs::path file = dir / row.name;
-    testsupport::writeFile(file, row.before);
-    TID3v2 tag;
-    tag.FSetTitle("Title");
-    tag.FSetArtist("Artist");
-    tag.FSetTrack(12);
-    tag.FSetComment("Comment");
-    tag.FSetLink("http://x");
-    ASSERT_TRUE(tag.SaveToFile(file)) << row.name;
-    const std::string after = testsupport::readFile(file);
-    EXPECT_EQ(static_cast<std::int64_t>(after.size()), row.sizeAfter) << row.name;
-    EXPECT_EQ(after.substr(0, 5), std::string("ID3\x03\0", 5)) << row.name;
-    EXPECT_EQ(after[5], 0) << row.name;
-    EXPECT_EQ(sizeField(after), row.tagAfter - 10) << row.name;
-    EXPECT_EQ(after.substr(static_cast<std::size_t>(row.tagAfter)), audio) << row.name;
-    EXPECT_FALSE(fs::exists(dir / (std::string(row.name) + "~"))) << row.name;
-
-    TID3v2 back;
-    ASSERT_TRUE(back.ReadFromFile(file)) << row.name;
-    EXPECT_EQ(back.Title(), "Title") << row.name;
-    EXPECT_EQ(back.Artist(), "Artist") << row.name;
-    EXPECT_EQ(back.Track(), 12) << row.name;
-    EXPECT_EQ(back.Comment(), "Comment") << row.name;
-    EXPECT_EQ(back.Link(), "http://x") << row.name;
-  }
-}
-
-TEST(ID3v2, TitleOnlyTagLayout) {
-  testsupport::TempDir dir;
-  const fs::path file = dir / "a.mp3";
-  testsupport::writeFile(file, "audio-bytes");
-  TID3v2 tag;
-  tag.FSetTitle("Hello");
-  ASSERT_TRUE(tag.SaveToFile(file));
-  const std::string after = testsupport::readFile(file);
-  ASSERT_EQ(after.size(), 4096u + 11u);
-  EXPECT_EQ(sizeField(after), 4086);
-  EXPECT_EQ(after.substr(10, 16), std::string("TIT2\0\0\0\x06\0\0\0Hello", 16));
-  EXPECT_EQ(after.substr(26, 4070), std::string(4070, '\0'));
-  EXPECT_EQ(after.substr(4096), "audio-bytes");
-}
-
-TEST(ID3v2, FramesBeyondThePaddedSizeAreWrittenUnpadded) {
-  testsupport::TempDir dir;
-  const fs::path file = dir / "big.mp3";
-  testsupport::writeFile(file, "audio-bytes");
-  TID3v2 tag;
-  for (auto setter : {&TID3v2::FSetTitle, &TID3v2::FSetArtist, &TID3v2::FSetAlbum,
-                      &TID3v2::FSetComposer, &TID3v2::FSetEncoder, &TID3v2::FSetCopyright,
-                      &TID3v2::FSetLanguage, &TID3v2::FSetGenre, &TID3v2::FSetYear}) {
-    (tag.*setter)(std::string(600, 'x'));
-  }
-  ASSERT_TRUE(tag.SaveToFile(file));
-  const std::string after = testsupport::readFile(file);
-  const std::int64_t expected = 10 + 9 * (600 + 11);
-  EXPECT_EQ(sizeField(after), expected - 10);
-  EXPECT_EQ(after.substr(static_cast<std::size_t>(expected)), "audio-bytes");
-}
-
-TEST(ID3v2, SaveFailsWithoutAFileOrItsHeader) {
-  testsupport::TempDir dir;
-  TID3v2 tag;
-  tag.FSetTitle("T");
-  EXPECT_FALSE(tag.SaveToFile(dir / "missing.mp3"));
-  EXPECT_FALSE(fs::exists(dir / "missing.mp3"));
-  EXPECT_FALSE(fs::exists(dir / "missing.mp3~"));
-  // A rebuild needs the first 10 bytes to read.
-  testsupport::writeFile(dir / "short.mp3", "audio");
-  EXPECT_FALSE(tag.SaveToFile(dir / "short.mp3"));
-  EXPECT_EQ(testsupport::readFile(dir / "short.mp3"), "audio");
-}
-
-TEST(ID3v2, SaveKeepsTheOldTagWhenItsSizeIsPastTheEnd) {
-  // The claimed tag cannot be skipped: it stays after the new one, audio and all.
-  testsupport::TempDir dir;
-  const fs::path file = dir / "a.mp3";
-  std::string old = id3v2(3, std::string(5000, '\0'));
-  old.resize(100);
-  testsupport::writeFile(file, old);
-  TID3v2 tag;
-  tag.FSetTitle("T");
-  ASSERT_TRUE(tag.SaveToFile(file));
-  EXPECT_EQ(testsupport::readFile(file).substr(4096), old);
-}
-
-TEST(ID3v2, Remove) {
-  testsupport::TempDir dir;
-  const std::string audio = mp3bytes::frames(2);
-  const fs::path tagged = dir / "tagged.mp3";
-  const fs::path plain = dir / "plain.mp3";
-  testsupport::writeFile(tagged, id3v2(3, std::string(4086, '\0')) + audio);
-  testsupport::writeFile(plain, audio);
-  TID3v2 tag;
-  EXPECT_TRUE(tag.RemoveFromFile(tagged));
-  EXPECT_EQ(testsupport::readFile(tagged), audio);
-  EXPECT_FALSE(tag.RemoveFromFile(plain));
-  EXPECT_EQ(testsupport::readFile(plain), audio);
-  // A tag claiming more than the file holds cannot be cut off: nothing is removed.
-  const fs::path past = dir / "past.mp3";
-  const std::string pastBytes = id3v2(3, std::string(9000, '\0')).substr(0, 100) + audio;
-  testsupport::writeFile(past, pastBytes);
-  EXPECT_FALSE(tag.RemoveFromFile(past));
-  EXPECT_EQ(testsupport::readFile(past), pastBytes);
-  for (const char* name : {"tagged.mp3~", "plain.mp3~", "past.mp3~"}) {
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
-  }
-}
-
-TEST(ID3v2, RebuildKeepsTheModeAndReplacesAStaleTempFile) {
-  testsupport::TempDir dir;
-  const fs::path file = dir / "a.mp3";
-  testsupport::writeFile(file, "audio-bytes");
-  testsupport::writeFile(dir / "a.mp3~", "stale");
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-  TID3v2 tag;
-  tag.FSetTitle("T");
-  ASSERT_TRUE(tag.SaveToFile(file));
-  EXPECT_FALSE(fs::exists(dir / "a.mp3~"));
-  EXPECT_EQ(fs::status(file).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-}
-
-TEST(ID3v2, RebuildNeverWritesThroughALinkedTempName) {
-  testsupport::TempDir dir;
-  const fs::path file = dir / "b.mp3";
-  testsupport::writeFile(file, "audio-bytes");
-  testsupport::writeFile(dir / "victim", "keep me");
-  fs::create_symlink(dir / "victim", dir / "b.mp3~");
-  TID3v2 tag;
-  tag.FSetTitle("T");
-  ASSERT_TRUE(tag.SaveToFile(file));
-  EXPECT_EQ(testsupport::readFile(dir / "victim"), "keep me");
-  EXPECT_FALSE(fs::is_symlink(file));
-  EXPECT_EQ(testsupport::readFile(file).substr(4096), "audio-bytes");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "b.mp3~")));
-}
-
-TEST(ID3v2, SettersTrimBothEnds) {
-  TID3v2 tag;
-  tag.FSetTitle("  Title \t");
-  tag.FSetGenre(std::string("\0Rock\0", 6));
-  EXPECT_EQ(tag.Title(), "Title");
-  EXPECT_EQ(tag.Genre(), "Rock");
 }
 
 }  // namespace

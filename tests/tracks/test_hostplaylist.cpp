@@ -121,6 +121,84 @@ TEST(ParseHostPlaylist, EntriesOfEachFormat) {
   }
 }
 
+// One .m3u line each: the entry it gives (its text, path and the current
+// folder's reading a drop also tries) or the reason it gives none.
+TEST(ParseHostPlaylist, M3uLinesToEntries) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::string text;  // the entry's text; empty when the line gives none
+    std::string path;
+    bool fromCurrentFolder = false;
+    bool skipped = false;  // named with a reason
+  };
+  const Row rows[] = {
+      {"relative", "sub\\a.mp3\n", "sub\\a.mp3", "/home/u/lists/sub/a.mp3", true},
+      {"absolute", "/music/a.mp3\n", "/music/a.mp3", "/music/a.mp3"},
+      {"rooted at the list's drive", "\\MUSIC\\a.mp3", "\\MUSIC\\a.mp3", "/MUSIC/a.mp3"},
+      {"a drive letter", "e:\\a.mp3", "e:\\a.mp3", "/nonexistent/player/a.mp3"},
+      {"BOM and CRLF",
+       "\xef\xbb\xbf"
+       "a.mp3\r\n",
+       "a.mp3", "/home/u/lists/a.mp3", true},
+      {"a CR alone ends a line", "\ra.mp3\r", "a.mp3", "/home/u/lists/a.mp3", true},
+      {"a comment", "#EXTINF:1,a\n", "", ""},
+      {"a comment after blanks", " \t#x.mp3\n", "", ""},
+      {"a blank line", " \t\r\n", "", ""},
+      {"a file URL", "file:///m/a%20b.mp3\n", "file:///m/a%20b.mp3", "/m/a b.mp3"},
+      {"a network URL", "http://radio.example/a.mp3\n", "http://radio.example/a.mp3", "", false,
+       true},
+      {"an unknown drive", "q:\\a.mp3\n", "q:\\a.mp3", "", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const tracks::HostPlaylist list =
+        tracks::parseHostPlaylist(row.bytes, HostListFormat::M3u, "/home/u/lists/mix.m3u", table());
+    if (row.skipped) {
+      EXPECT_TRUE(list.entries.empty());
+      ASSERT_EQ(list.skipped.size(), 1u);
+      EXPECT_EQ(list.skipped[0].text, row.text);
+      continue;
+    }
+    EXPECT_TRUE(list.skipped.empty());
+    if (row.text.empty()) {
+      EXPECT_TRUE(list.entries.empty());
+      continue;
+    }
+    ASSERT_EQ(list.entries.size(), 1u);
+    const tracks::HostListEntry& entry = list.entries[0];
+    EXPECT_EQ(entry.text, row.text);
+    EXPECT_EQ(entry.path, row.path);
+    EXPECT_EQ(entry.piece, tracks::LinePiece::Whole);
+    if (row.fromCurrentFolder) {
+      EXPECT_EQ(entry.fromCurrentFolder,
+                (fs::current_path() / fs::path(row.path).lexically_relative("/home/u/lists"))
+                    .lexically_normal()
+                    .string());
+    } else {
+      EXPECT_EQ(entry.fromCurrentFolder, "");
+    }
+  }
+}
+
+// An .m3u line is read in 999-byte pieces as the player's tools read it; the
+// other formats take a line whole.
+TEST(ParseHostPlaylist, LongLinesArePiecesOnlyInM3u) {
+  const std::string line = std::string(999, 'x') + std::string(999, 'y') + "a.mp3\n";
+  const tracks::HostPlaylist m3u =
+      tracks::parseHostPlaylist(line, HostListFormat::M3u, "/l/x.m3u", table());
+  ASSERT_EQ(m3u.entries.size(), 3u);
+  EXPECT_EQ(m3u.entries[0].piece, tracks::LinePiece::Head);
+  EXPECT_EQ(m3u.entries[1].piece, tracks::LinePiece::Tail);
+  EXPECT_EQ(m3u.entries[1].path, "/l/" + std::string(999, 'y'));
+  EXPECT_EQ(m3u.entries[2].path, "/l/a.mp3");
+  const tracks::HostPlaylist m3u8 =
+      tracks::parseHostPlaylist(line, HostListFormat::M3u8, "/l/x.m3u8", table());
+  ASSERT_EQ(m3u8.entries.size(), 1u);
+  EXPECT_EQ(m3u8.entries[0].piece, tracks::LinePiece::Whole);
+  EXPECT_EQ(m3u8.entries[0].text.size(), line.size() - 1);
+}
+
 TEST(ReadHostPlaylist, NameFormatAndExistence) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir / "music" / "a.mp3", "x");
@@ -135,6 +213,20 @@ TEST(ReadHostPlaylist, NameFormatAndExistence) {
   EXPECT_EQ(list->entries[0].path, (dir / "music" / "a.mp3").string());
   EXPECT_TRUE(list->entries[0].exists);
   EXPECT_FALSE(list->entries[1].exists);
+
+  // Of a cut line only a piece that names a file is kept.
+  testsupport::writeFile(dir / "lists" / "long.m3u", std::string(999, 'x') + "a.mp3\n");
+  testsupport::writeFile(dir / "lists" / "a.mp3", "x");
+  const auto cut = tracks::readHostPlaylist(dir / "lists" / "long.m3u", table(), &why);
+  ASSERT_TRUE(cut) << why;
+  ASSERT_EQ(cut->entries.size(), 2u);
+  EXPECT_EQ(cut->entries[0].piece, tracks::LinePiece::Head);
+  EXPECT_EQ(cut->entries[1].path, (dir / "lists" / "a.mp3").string());
+  EXPECT_TRUE(cut->entries[1].exists);
+  testsupport::writeFile(dir / "lists" / "longer.m3u", std::string(999, 'x') + "gone.mp3\n");
+  const auto gone = tracks::readHostPlaylist(dir / "lists" / "longer.m3u", table(), &why);
+  ASSERT_TRUE(gone) << why;
+  EXPECT_EQ(gone->entries.size(), 1u) << "the line is told once";
 
   EXPECT_FALSE(tracks::readHostPlaylist(dir / "lists" / "notes.txt", table(), &why));
   EXPECT_FALSE(why.empty());

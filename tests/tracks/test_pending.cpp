@@ -247,6 +247,21 @@ TEST(M3uList, Forms) {
        {"D/lists/a.mp3"},
        {"D/lists/a.mp3"}},
       {"a list that does not exist", "D/lists/none.m3u", "", {"D/lists/a.mp3"}, {}},
+      {"a file URL names its file",
+       "D/lists/l.m3u",
+       "file://@/pc/a.mp3\n",
+       {"pc/a.mp3"},
+       {"pc/a.mp3"}},
+      {"a CR alone ends a line",
+       "D/lists/l.m3u",
+       "a.mp3\rb.mp3\r",
+       {"D/lists/a.mp3", "D/lists/b.mp3"},
+       {"D/lists/a.mp3", "D/lists/b.mp3"}},
+      {"a comment is no file name, even where a file is so named",
+       "D/lists/l.m3u",
+       "#a.mp3\n",
+       {"D/lists/#a.mp3", "cwd/#a.mp3"},
+       {}},
       {"run from its own folder, each line once",
        "cwd/l.m3u",
        "a.mp3\nsub\\b.mp3\n",
@@ -288,6 +303,24 @@ TEST(M3uList, SameFileUnderBothRulesOnce) {
   const CurrentFolder cwd(dir / "cwd");
   const auto names = tracks::expandDroppedNames({(dir / "alias" / "l.m3u").string()}, table);
   EXPECT_EQ(names, std::vector<std::string>{(dir / "cwd" / "a.mp3").string()});
+}
+
+TEST(M3uList, LinesLeftOutAreNamedWithTheirReason) {
+  testsupport::TempDir dir;
+  const std::string longLine = std::string(999, 'x');
+  testsupport::writeFile(dir / "l.m3u", "#EXTM3U\ngone.mp3\nhttp://radio.example/a\n" + longLine +
+                                            "b.mp3\nq:\\y.mp3\nhere.mp3\n");
+  testsupport::writeFile(dir / "here.mp3", kAudio);
+  const platform::DriveTable table({{'z', "/", ""}});
+  const CurrentFolder cwd(dir.path());
+  std::vector<std::string> told;
+  for (const auto& line : tracks::listLinesLeftOut({(dir / "l.m3u").string()}, table))
+    told.push_back(line.text + ": " + line.reason);
+  const std::vector<std::string> expected = {
+      "gone.mp3: not on this computer", longLine + ": longer than a list line may be",
+      "http://radio.example/a: a network address, not a file of this computer",
+      "q:/y.mp3: no drive q: in the drive table"};
+  EXPECT_EQ(told, expected);
 }
 
 TEST(M3uList, OtherNamesPassUnchangedInOrder) {
