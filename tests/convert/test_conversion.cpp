@@ -1,6 +1,7 @@
 // The batch: many sources on every core, their names, progress, cancel, the folder's lifetime; its
 // settings.
 #include "ops/conversion.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -178,8 +179,8 @@ TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {
   for (const auto& row : rows) {
     testsupport::writeFile(dir / "t.INI", std::string("[Convert]\r\n") + row.section);
     const ops::Settings s = ops::loadSettings(dir / "t.INI");
-    const convert::ConvertOptions options = s.convertOptions();
-    EXPECT_EQ(options.mode == convert::ConvertOptions::Mode::Cbr, row.cbr) << row.section;
+    const ops::ConvertSettings options = s.convertSettings();
+    EXPECT_EQ(options.cbr, row.cbr) << row.section;
     EXPECT_EQ(options.quality, row.quality) << row.section;
     EXPECT_EQ(options.bitrate, row.bitrate) << row.section;
     EXPECT_EQ(options.keepCover, row.keepCover) << row.section;

@@ -11,6 +11,7 @@
 #include "convert/mp3estimate.h"
 #include "device/labelfile.h"
 #include "ops/trackops.h"
+#include "ops/workspacestate.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
@@ -18,6 +19,7 @@
 #include "tests/convert/audiofixtures.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
+#include "tests/support/opssettings.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/scopedtmpdir.h"
 #include "tests/support/tempdir.h"
@@ -67,15 +69,16 @@ TEST(ConvertAdd, RowsToBeConvertedCarryTagsLengthAndTheEstimate) {
     ops::Workspace ws = p.load();
     ops::AddOptions options;
     options.tags.unicode = c.unicode;
-    options.convert.mode = convert::ConvertOptions::Mode::Cbr;
+    options.convert.cbr = true;
     options.convert.bitrate = 320;
     const std::string flac = p.pc("tone_flac_s44_cover.flac");
     const std::string opus = p.pc("tone_opus_s48.opus");
-    const ops::AddReport report = ops::addFiles(ws, {flac, opus}, platform::DriveTable{}, options);
+    const ops::AddReport report = ops::addFiles(ws, {flac, opus}, options);
     ASSERT_EQ(report.added, 2) << report.message();
     ASSERT_EQ(ws.tracks.size(), 3U);
 
-    const std::int64_t estimate = convert::estimateMp3Bytes(1.0, options.convert);
+    const std::int64_t estimate =
+        convert::estimateMp3Bytes(1.0, ops::toConvertOptions(options.convert));
     std::int64_t estimates = 0;
     for (std::size_t i = 1; i < 3; ++i) {
       const tracks::TrackRow& row = ws.tracks[i];
@@ -117,7 +120,7 @@ TEST(ConvertAdd, WhatTheConverterCannotDecodeIsRefusedWithItsReason) {
   ops::Workspace ws = p.load();
   const fs::path text = p.d.outside() / "notes.flac";
   testsupport::writeFile(text, "plain text, whatever its name says\n");
-  const ops::AddReport report = ops::addFiles(ws, {text.string()}, platform::DriveTable{});
+  const ops::AddReport report = ops::addFiles(ws, {text.string()});
   EXPECT_EQ(report.added, 0);
   ASSERT_EQ(report.refused.size(), 1U);
   EXPECT_EQ(report.refused[0].reason, "not an audio file");
@@ -129,22 +132,22 @@ TEST(ConvertAdd, AWriteConvertsFirstAndAFailedFileLetsTheOthersGo) {
   const std::string gone = p.d.outside() / "gone.wav";
   fs::copy_file(convertfixtures::fixture("tone_pcm_s44.wav"), gone);
   const std::string ogg = p.pc("tone_vorbis_m48.ogg");
-  ASSERT_EQ(ops::addFiles(ws, {gone, ogg}, platform::DriveTable{}).added, 2);
+  ASSERT_EQ(ops::addFiles(ws, {gone, ogg}).added, 2);
   fs::remove(gone);  // the user moved it away before the write
 
   std::vector<int> files;
-  const tracks::WriteReport report =
-      ops::writeTracks(ws, {}, {}, false, [&files](const ops::ConvertStep& step) {
-        EXPECT_EQ(step.count, 2);
-        files.push_back(step.file);
-        return true;
-      });
+  const ops::TrackWriteReport report =
+      ops::writeTracks(ws, testsupport::withConverting([&files](const ops::ConvertStep& step) {
+                         EXPECT_EQ(step.count, 2);
+                         files.push_back(step.file);
+                         return true;
+                       }));
   EXPECT_FALSE(files.empty()) << "the conversion reports its progress";
   EXPECT_EQ(report.written, 1);
-  ASSERT_EQ(report.failures.size(), 1U);
-  EXPECT_EQ(report.failures[0].source, gone);
-  EXPECT_EQ(report.failures[0].reason.rfind("it could not be converted (", 0), 0U)
-      << report.failures[0].reason;
+  ASSERT_EQ(report.refused.size(), 1U);
+  EXPECT_EQ(report.refused[0].path, gone);
+  EXPECT_EQ(report.refused[0].reason.rfind("it could not be converted (", 0), 0U)
+      << report.refused[0].reason;
   EXPECT_EQ(p.d.get("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
   convertfixtures::expectPlayableSecond(p.d.root() / "MUSIC" / "TRACK002.MP3", ogg);
   EXPECT_TRUE(fs::exists(p.d.root() / "INFO" / "TRACK002.MP3"));
@@ -164,7 +167,7 @@ TEST(ConvertAdd, AFileConvertedBeforeIsKnownAgainThroughTheMemory) {
   const std::string flac = p.pc("tone_flac_s44_cover.flac");
   {
     ops::Workspace ws = p.load();
-    ASSERT_EQ(ops::addFiles(ws, {flac}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::addFiles(ws, {flac}).added, 1);
     ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");  // TRACK002
   }
   EXPECT_TRUE(fs::exists(data / "trackdeck" / "sync.sqlite"));
@@ -174,7 +177,7 @@ TEST(ConvertAdd, AFileConvertedBeforeIsKnownAgainThroughTheMemory) {
   fs::create_directories(copy.parent_path());
   fs::copy_file(flac, copy);
   ops::Workspace again = p.load();
-  const ops::AddReport report = ops::addFiles(again, {copy.string()}, platform::DriveTable{});
+  const ops::AddReport report = ops::addFiles(again, {copy.string()});
   EXPECT_EQ(report.added, 0);
   EXPECT_EQ(report.leftOut(),
             std::vector<std::string>{"left out, already on the player as TRACK002.MP3: " +
@@ -183,7 +186,7 @@ TEST(ConvertAdd, AFileConvertedBeforeIsKnownAgainThroughTheMemory) {
   // Without the memory the stored MP3 cannot be told from the FLAC's tags.
   const testsupport::ScopedEnv forgotten("XDG_DATA_HOME", (data / "elsewhere").string());
   ops::Workspace fresh = p.load();
-  EXPECT_EQ(ops::addFiles(fresh, {copy.string()}, platform::DriveTable{}).added, 1);
+  EXPECT_EQ(ops::addFiles(fresh, {copy.string()}).added, 1);
   EXPECT_FALSE(fs::exists(data / "elsewhere")) << "a lookup makes no memory";
 }
 
@@ -191,11 +194,11 @@ TEST(ConvertAdd, ACancelDuringTheConversionWritesNothingAndLeavesNoFile) {
   Player p;
   ops::Workspace ws = p.load();
   const std::string flac = p.pc("tone_flac_s44_cover.flac");
-  ASSERT_EQ(ops::addFiles(ws, {flac, p.pc("tone_pcm_s44.wav")}, platform::DriveTable{}).added, 2);
+  ASSERT_EQ(ops::addFiles(ws, {flac, p.pc("tone_pcm_s44.wav")}).added, 2);
   const std::vector<std::string> before = p.entries();
 
-  const tracks::WriteReport report =
-      ops::writeTracks(ws, {}, {}, false, [](const ops::ConvertStep&) { return false; });
+  const ops::TrackWriteReport report = ops::writeTracks(
+      ws, testsupport::withConverting([](const ops::ConvertStep&) { return false; }));
   EXPECT_TRUE(report.cancelled);
   EXPECT_EQ(report.written, 0);
   EXPECT_EQ(p.entries(), before) << "nothing on the player";
@@ -211,14 +214,14 @@ TEST(ConvertAdd, ADriveTheWriteRefusesIsToldBeforeAnyConverting) {
   ops::Workspace ws = ops::loadWorkspace(d.drive());
   const fs::path wav = d.outside() / "tone.wav";
   fs::copy_file(convertfixtures::fixture("tone_pcm_s44.wav"), wav);
-  ASSERT_EQ(ops::addFiles(ws, {wav.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::addFiles(ws, {wav.string()}).added, 1);
   int reports = 0;
-  const tracks::WriteReport report =
-      ops::writeTracks(ws, {}, {}, false, [&reports](const ops::ConvertStep&) {
-        ++reports;
-        return true;
-      });
-  EXPECT_EQ(report.stopReason, ops::kNoLayout);
+  const ops::TrackWriteReport report =
+      ops::writeTracks(ws, testsupport::withConverting([&reports](const ops::ConvertStep&) {
+                         ++reports;
+                         return true;
+                       }));
+  EXPECT_EQ(report.error, ops::kNoLayout);
   EXPECT_EQ(reports, 0);
   EXPECT_TRUE(fs::is_empty(d.root()));
 }
@@ -235,7 +238,7 @@ struct WrittenFixtures {
     std::vector<std::string> sources;
     for (const convertfixtures::AudioFixture& f : convertfixtures::kAudioFixtures)
       sources.push_back(p.pc(f.file));
-    const ops::AddReport added = ops::addFiles(ws, sources, platform::DriveTable{});
+    const ops::AddReport added = ops::addFiles(ws, sources);
     EXPECT_EQ(added.added, static_cast<int>(sources.size())) << added.message();
     for (std::size_t i = 1; i < ws.tracks.size(); ++i)
       estimates.push_back(std::stoll(ws.tracks[i].sub[device::kFileSize]));
@@ -278,7 +281,7 @@ TEST(ConvertAdd, AFileConvertedWithDamageSkippedIsWrittenWithAWarningNamingIt) {
   ops::Workspace ws = p.load();
   const fs::path damaged = p.d.outside() / "damaged.flac";
   testsupport::writeFile(damaged, convertfixtures::damagedFlac());
-  ASSERT_EQ(ops::addFiles(ws, {damaged.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::addFiles(ws, {damaged.string()}).added, 1);
   const ops::TrackWriteReport report = ops::writeTracks(ws, {});
   EXPECT_EQ(report.written, 1) << report.message();
   ASSERT_EQ(report.warnings.size(), 1U);

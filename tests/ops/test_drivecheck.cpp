@@ -1,6 +1,7 @@
 // The drive check on damaged player drives: what it finds, what a repair
 // leaves, and that a check alone changes nothing.
 #include "ops/drivecheck.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,12 @@ struct DamageCase {
 };
 
 TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
-  const tracks::WriteOptions labels;
+  const ops::LabelSettings labels;
   {
     PlayerDrive healthy;
     makeHealthy(healthy);
-    const ops::CheckReport report = ops::checkDrive(healthy.drive(), false, labels);
+    const ops::CheckReport report =
+        ops::checkDrive(ops::toDriveRef(healthy.drive()), ops::CheckMode::Look, labels);
     EXPECT_TRUE(report.findings.empty() && report.consistent()) << report.error;
   }
   const std::vector<DamageCase> cases = {
@@ -274,19 +276,22 @@ TEST(CheckDrive, FindsEachDamageAndRepairsIt) {
     makeHealthy(d);
     c.damage(d);
 
-    const ops::CheckReport found = ops::checkDrive(d.drive(), false, labels);
+    const ops::CheckReport found =
+        ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Look, labels);
     EXPECT_EQ(found.error, "");
     EXPECT_EQ(kindsOf(found), c.found);
     EXPECT_FALSE(found.consistent());
 
-    const ops::CheckReport repaired = ops::checkDrive(d.drive(), true, labels);
+    const ops::CheckReport repaired =
+        ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Repair, labels);
     EXPECT_EQ(repaired.error, "");
     EXPECT_EQ(kindsOf(repaired), c.found);
     EXPECT_EQ(repaired.consistent(), c.repairable);
     for (const auto& [path, contents] : c.after) EXPECT_EQ(contentsOf(d, path), contents) << path;
     EXPECT_EQ(contentsOf(d, "MUSIC/TRACK001.MP3"), kAudio) << "a sound track is never touched";
 
-    const ops::CheckReport again = ops::checkDrive(d.drive(), false, labels);
+    const ops::CheckReport again =
+        ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Look, labels);
     EXPECT_EQ(kindsOf(again), c.left);
   }
 }
@@ -304,7 +309,8 @@ TEST(CheckDrive, WithoutRepairNothingOnTheDriveChanges) {
   d.put("ROOT.PL", "2,2\n\\LIST001.PL\n\\LIST004.PL\n");
   const auto before = snapshot(d.root());
 
-  const ops::CheckReport report = ops::checkDrive(d.drive(), false, tracks::WriteOptions{});
+  const ops::CheckReport report =
+      ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Look, {});
   EXPECT_EQ(report.error, "");
   EXPECT_EQ(kindsOf(report).size(), 9u) << "the empty LIST002.PL too";
   EXPECT_EQ(report.repairedCount(), 0);
@@ -319,7 +325,8 @@ TEST(CheckDrive, EmptyPlaylistIsReportedAndStays) {
   d.addPlaylist(2, "two");
   d.writeRootList({1, 2});
   for (const bool repair : {false, true}) {
-    const ops::CheckReport report = ops::checkDrive(d.drive(), repair, tracks::WriteOptions{});
+    const ops::CheckReport report = ops::checkDrive(
+        ops::toDriveRef(d.drive()), repair ? ops::CheckMode::Repair : ops::CheckMode::Look, {});
     ASSERT_EQ(report.findings.size(), 1u);
     EXPECT_EQ(report.findings[0].kind, Kind::EmptyPlaylist);
     EXPECT_TRUE(report.findings[0].notice);
@@ -339,7 +346,8 @@ TEST(CheckDrive, UnreadableListIsAnErrorAndNothingIsRepaired) {
     d.put("MUSIC/TRACK002.MP3", "");
     const auto before = snapshot(d.root());
 
-    const ops::CheckReport report = ops::checkDrive(d.drive(), true, tracks::WriteOptions{});
+    const ops::CheckReport report =
+        ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Repair, {});
     EXPECT_NE(report.error.find(list), std::string::npos) << report.error;
     EXPECT_FALSE(report.consistent());
     EXPECT_EQ(snapshot(d.root()), before);

@@ -1,6 +1,7 @@
 // The drive log as the operations leave it: refusals with their reason, nothing for what changed
 // nothing, and no entry a name from outside could forge.
 #include "ops/drivelog.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct Logged {
   void add(ops::Workspace& ws, const std::string& name) const {
     const fs::path song = d.outside() / name;
     testsupport::writeFile(song, mp3bytes::id3v1(name) + mp3bytes::recording(3, name));
-    ASSERT_EQ(ops::addFiles(ws, {song.string()}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::addFiles(ws, {song.string()}).added, 1);
   }
 };
 
@@ -51,7 +52,7 @@ TEST(DriveLog, ARefusedWriteIsLoggedWithItsReason) {
   const Logged l;
   ops::Workspace ws = ops::loadWorkspace(l.d.drive());
   l.add(ws, "song.mp3");
-  ASSERT_EQ(ops::writeTracks(ws, {}).stopReason, ops::kNoLayout);
+  ASSERT_EQ(ops::writeTracks(ws, {}).error, ops::kNoLayout);
   const std::string log = l.log();
   EXPECT_TRUE(has(log, std::string(1, l.d.drive().letter()) + ": " + l.d.root().string() +
                            "  add/write\n    refused: " + ops::kNoLayout + "\n"))
@@ -64,14 +65,15 @@ TEST(DriveLog, WhatChangesNothingOnTheDriveLeavesNoEntry) {
   l.d.put("H2.PL", "0\n");
   l.d.put("ROOT.PL", "0\n");
   ops::Workspace ws = ops::loadWorkspace(l.d.drive());
-  EXPECT_FALSE(ops::movePlaylist(ws, true).ok);  // no playlist to move
-  EXPECT_TRUE(ops::checkDrive(l.d.drive(), false, {}).consistent());
+  EXPECT_FALSE(ops::movePlaylist(ws, ops::Direction::Up).driveChanged);  // no playlist to move
+  EXPECT_TRUE(ops::checkDrive(ops::toDriveRef(l.d.drive()), ops::CheckMode::Look, {}).consistent());
   l.add(ws, "song.mp3");
   ws.tracks.back().selected = true;
-  EXPECT_EQ(ops::killSelected(ws, true).removed, 1);  // a pending row leaves the list only
+  EXPECT_EQ(ops::killRows(ws, ops::List::Tracks).removed, 1);  // a pending row leaves the list only
   EXPECT_EQ(l.log(), "");
 
-  EXPECT_TRUE(ops::checkDrive(l.d.drive(), true, {}).consistent());
+  EXPECT_TRUE(
+      ops::checkDrive(ops::toDriveRef(l.d.drive()), ops::CheckMode::Repair, {}).consistent());
   EXPECT_TRUE(has(l.log(), "  check --repair\n    0 found, 0 repaired\n")) << l.log();
 }
 

@@ -1,6 +1,7 @@
 // Export of a player's tracks and playlists to a folder: names from the tags,
 // made safe and unique, playlists over the copies, and a player left untouched.
 #include "ops/exportops.h"
+#include "ops/workspacestate.h"
 
 #include <sys/mount.h>
 
@@ -93,7 +94,7 @@ struct Player {
     ops::ExportRequest request;
     request.target = target;
     request.only = std::move(only);
-    return ops::exportTracks(d.drive(), request, progress);
+    return ops::exportTracks(ops::toDriveRef(d.drive()), request, progress);
   }
 };
 
@@ -249,7 +250,7 @@ TEST(ExportTracks, RefusesAFolderOnThePlayerAndABusyDrive) {
   const auto before = playerState(p.d.root());
   ops::ExportRequest inside;
   inside.target = p.d.root() / "MUSIC" / "out";
-  EXPECT_EQ(ops::exportTracks(p.d.drive(), inside).error,
+  EXPECT_EQ(ops::exportTracks(ops::toDriveRef(p.d.drive()), inside).error,
             "the export folder is on the player's drive");
   EXPECT_EQ(playerState(p.d.root()), before);
 
@@ -260,10 +261,10 @@ TEST(ExportTracks, RefusesAFolderOnThePlayerAndABusyDrive) {
   request.target = p.target;
   request.wait = std::chrono::milliseconds(0);
   // A writer holds the drive: past its wait the export gives up.
-  EXPECT_EQ(ops::exportTracks(p.d.drive(), request).error, ops::kBusy);
+  EXPECT_EQ(ops::exportTracks(ops::toDriveRef(p.d.drive()), request).error, ops::kBusy);
   EXPECT_FALSE(fs::exists(p.target));
   writer.reset();
-  EXPECT_EQ(ops::exportTracks(p.d.drive(), request).exported, 1);
+  EXPECT_EQ(ops::exportTracks(ops::toDriveRef(p.d.drive()), request).exported, 1);
 }
 
 // A killed export leaves temporaries and some copies; exporting again takes
@@ -313,7 +314,7 @@ TEST(ExportTracks, AReadOnlyFolderIsSaidSo) {
   for (const fs::path& folder : {p.target, p.target / "new"}) {
     ops::ExportRequest request;
     request.target = folder;
-    const std::string error = ops::exportTracks(p.d.drive(), request).error;
+    const std::string error = ops::exportTracks(ops::toDriveRef(p.d.drive()), request).error;
     EXPECT_NE(error.find("read-only"), std::string::npos) << folder << ": " << error;
   }
   ::umount2(p.target.c_str(), MNT_DETACH);

@@ -1,6 +1,7 @@
 // Playlist import: what the new playlist names, what is copied, and the refusals that write
 // nothing.
 #include "ops/importops.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tests/support/clirun.h"
+#include "tests/support/opssettings.h"
 
 namespace {
 
@@ -31,8 +33,8 @@ struct Player {
     fs::create_directories(pc);
     ops::Workspace ws = load();
     const std::vector<std::string> stored = {song("stored.mp3", "Stored")};
-    EXPECT_EQ(ops::addFiles(ws, stored, platform::DriveTable{}).added, 1);
-    EXPECT_EQ(ops::writeTracks(ws, {}, {}, true).message(), "");
+    EXPECT_EQ(ops::addFiles(ws, stored).added, 1);
+    EXPECT_EQ(ops::writeTracks(ws, testsupport::makingLayout()).message(), "");
   }
   std::string song(const std::string& file, const std::string& title) const {
     // One title, one recording.
@@ -48,9 +50,9 @@ struct Player {
   }
   ops::Workspace load() const { return ops::loadWorkspace(d.drive(), {false, {}}); }
   ops::ImportReport import(const fs::path& list, const std::string& name = {},
-                           const tracks::WriteProgress& progress = {}) const {
+                           const ops::WriteProgress& progress = {}) const {
     ops::Workspace ws = load();
-    return ops::importPlaylist(ws, list, name, platform::DriveTable{}, {}, progress);
+    return ops::importPlaylist(ws, list, testsupport::importing(name, progress));
   }
   // Every file of the drive with its bytes.
   std::map<std::string, std::string> files() const {
@@ -99,7 +101,7 @@ TEST(ImportPlaylist, IdenticallyTaggedRipsEachGetTheirOwnEntry) {
     testsupport::writeFile(retagged,
                            mp3bytes::recording(50, "rip2") + mp3bytes::id3v1("Two", "Known"));
     ops::Workspace ws = p.load();
-    ASSERT_EQ(ops::addFiles(ws, {retagged}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::addFiles(ws, {retagged}).added, 1);
     ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");  // TRACK002
   }
   const fs::path list =
@@ -196,13 +198,14 @@ TEST(ImportPlaylist, SourcesAreConvertedBeforeTheDriveIsLocked) {
   ops::Workspace ws = p.load();
   int steps = 0;
   bool lockFree = true;
+  ops::ImportOptions options;
+  options.converting = [&](const ops::ConvertStep&) {
+    ++steps;
+    lockFree = lockFree && testsupport::driveLockFree(p.d.root());
+    return true;
+  };
   const ops::ImportReport report =
-      ops::importPlaylist(ws, p.list("tone.m3u8", {wav.string()}), {}, platform::DriveTable{}, {},
-                          {}, [&](const ops::ConvertStep&) {
-                            ++steps;
-                            lockFree = lockFree && testsupport::driveLockFree(p.d.root());
-                            return true;
-                          });
+      ops::importPlaylist(ws, p.list("tone.m3u8", {wav.string()}), options);
   EXPECT_TRUE(report.created) << report.message();
   EXPECT_EQ(report.written, 1);
   EXPECT_GT(steps, 0);

@@ -21,12 +21,14 @@
 #include "ops/drivecheck.h"
 #include "ops/trackops.h"
 #include "ops/workspace.h"
+#include "ops/workspacestate.h"
 #include "ops/writesession.h"
 #include "platform/diskspace.h"
 #include "platform/drivetable.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
 #include "tests/support/clirun.h"
+#include "tests/support/opssettings.h"
 #include "tests/support/tmpfs.h"
 
 namespace {
@@ -70,16 +72,16 @@ TEST(PulledDrive, TheWriteStopsAndNothingGoesIntoTheEmptyMountPoint) {
     for (int i = 0; i < 5; ++i) files.push_back(pcFile(d, "track " + std::to_string(i), 3600));
 
     ops::Workspace ws = ops::loadWorkspace(d.drive());
-    ASSERT_EQ(ops::addFiles(ws, files, platform::DriveTable{}).added, 5);
+    ASSERT_EQ(ops::addFiles(ws, files).added, 5);
     bool pulled = false;
-    const tracks::WriteReport report =
-        ops::writeTracks(ws, {}, [&](int done, int, std::int64_t, std::int64_t) {
+    const ops::TrackWriteReport report = ops::writeTracks(
+        ws, testsupport::withProgress([&](int done, int, std::int64_t, std::int64_t) {
           if (done == c.after && !pulled) pulled = ::umount2(d.root().c_str(), MNT_DETACH) == 0;
           return true;
-        });
+        }));
 
     ASSERT_TRUE(pulled) << std::strerror(errno);
-    EXPECT_EQ(report.stopReason, ops::kGone) << report.message();
+    EXPECT_EQ(report.error, ops::kGone) << report.message();
     EXPECT_EQ(entriesOf(d.root()), std::vector<std::string>{}) << "written into the mount point";
   }
 }
@@ -123,10 +125,10 @@ TEST(PulledDrive, AWriteOfThisProcessBesideACliAddKeepsBoth) {
     start.arrive_and_wait();
     {
       std::string why;
-      auto ws = ops::lockAndLoad(d.drive(), false, why);
+      auto ws = ops::lockAndRead(d.drive(), false, why);
       ASSERT_TRUE(ws) << why;
-      ASSERT_EQ(ops::addFiles(*ws, mine, platform::DriveTable{}).added, 5);
-      const tracks::WriteReport report = ops::writeTracks(*ws, {});
+      ASSERT_EQ(ops::addFiles(*ws, mine).added, 5);
+      const ops::TrackWriteReport report = ops::writeTracks(*ws, {});
       EXPECT_EQ(report.message(), "");
     }  // the lock goes with the workspace
     other.join();
@@ -162,7 +164,7 @@ TEST(FullDrive, DeleteAndRepairStillWork) {
   for (int i = 0; i < 4; ++i) files.push_back(pcFile(d, "full " + std::to_string(i), 100));
   {
     ops::Workspace ws = ops::loadWorkspace(d.drive());
-    ASSERT_EQ(ops::addFiles(ws, files, platform::DriveTable{}).added, 4);
+    ASSERT_EQ(ops::addFiles(ws, files).added, 4);
     ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
   }
   ASSERT_TRUE(fs::exists(d.root() / "INFO/TRACK001.MP3"));
@@ -170,7 +172,7 @@ TEST(FullDrive, DeleteAndRepairStillWork) {
 
   ops::Workspace ws = ops::loadWorkspace(d.drive());
   ws.tracks[0].selected = true;
-  const ops::KillReport killed = ops::killSelected(ws, true);
+  const ops::KillReport killed = ops::killRows(ws, ops::List::Tracks);
   EXPECT_EQ(killed.message(), "");
   EXPECT_EQ(d.get("H2.PL"), "3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
   EXPECT_FALSE(fs::exists(d.root() / "MUSIC/TRACK001.MP3"));
@@ -180,7 +182,8 @@ TEST(FullDrive, DeleteAndRepairStillWork) {
   d.put("MUSIC/.TRACK002.MP3.delete", "");
   d.put("MUSIC/.delete-recorded", "");
   fillUp(d.root() / "filler3");
-  const ops::CheckReport repaired = ops::checkDrive(d.drive(), true, {});
+  const ops::CheckReport repaired =
+      ops::checkDrive(ops::toDriveRef(d.drive()), ops::CheckMode::Repair, {});
   EXPECT_EQ(repaired.error, "");
   EXPECT_TRUE(repaired.consistent());
   EXPECT_EQ(d.get("H2.PL"), "2\nTRACK003.MP3\nTRACK004.MP3\n");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ops/workspace.h"
+#include "ops/workspacestate.h"
 #include "tests/tracks/trackfixture.h"
 
 namespace {

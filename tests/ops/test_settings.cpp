@@ -1,5 +1,6 @@
 // Where the settings file is: beside a copy of the program, in the user's folder once installed.
 #include "ops/settings.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

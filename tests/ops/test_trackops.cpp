@@ -1,6 +1,7 @@
 // The track operations under the drive's lock: merging another program's
 // changes, refusing what would lose them, and the drives that must not be written.
 #include "ops/trackops.h"
+#include "ops/workspacestate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/drivetable.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
+#include "tests/support/opssettings.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ struct Player {
   }
   ops::Workspace load() const { return ops::loadWorkspace(d.drive(), {false, {}}); }
   void add(ops::Workspace& ws, const std::string& name) const {
-    ASSERT_EQ(ops::addFiles(ws, {pcFile(name)}, platform::DriveTable{}).added, 1);
+    ASSERT_EQ(ops::addFiles(ws, {pcFile(name)}).added, 1);
   }
 };
 
@@ -50,7 +52,7 @@ TEST(WriteTracks, NewTracksGoAfterWhatAnotherProgramStoredMeanwhile) {
   ASSERT_EQ(ops::writeTracks(other, {}).message(), "");
   ASSERT_EQ(p.d.get("H2.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
 
-  const tracks::WriteReport report = ops::writeTracks(window, {});
+  const ops::TrackWriteReport report = ops::writeTracks(window, {});
   ASSERT_EQ(report.message(), "");
   EXPECT_EQ(p.d.get("H2.PL"), "4\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
   EXPECT_EQ(p.d.get("MUSIC/TRACK004.MP3"), testsupport::readFile(p.d.outside() / "mine.mp3"));
@@ -63,11 +65,11 @@ TEST(WriteTracks, AnUnwrittenOrderAgainstAChangedDriveIsRefused) {
   Player p;
   ops::Workspace window = p.load();
   window.tracks[1].selected = true;
-  ASSERT_TRUE(ops::moveSelected(window, true, true));
+  ASSERT_TRUE(ops::moveRows(window, ops::List::Tracks, ops::Direction::Up));
   p.d.put("H2.PL", "1\nTRACK002.MP3\n");  // another program removed TRACK001 from the index
 
-  const tracks::WriteReport report = ops::writeTracks(window, {});
-  EXPECT_EQ(report.stopReason, ops::kChanged);
+  const ops::TrackWriteReport report = ops::writeTracks(window, {});
+  EXPECT_EQ(report.error, ops::kChanged);
   EXPECT_EQ(p.d.get("H2.PL"), "1\nTRACK002.MP3\n");
 }
 
@@ -106,8 +108,8 @@ TEST(WriteTracks, DrivesThatMustNotBeWritten) {
         names.push_back(it->path().string());
       return names;
     }();
-    const tracks::WriteReport report = ops::writeTracks(ws, {});
-    EXPECT_EQ(report.stopReason.rfind(c.reason, 0), 0u) << report.stopReason;
+    const ops::TrackWriteReport report = ops::writeTracks(ws, {});
+    EXPECT_EQ(report.error.rfind(c.reason, 0), 0u) << report.error;
     EXPECT_EQ(report.written, 0);
     std::vector<std::string> after;
     std::error_code ec;
@@ -123,11 +125,11 @@ TEST(WriteTracks, AFolderBecomesAPlayerOnlyWhenAskedTo) {
   ops::Workspace ws = ops::loadWorkspace(d.drive());
   const fs::path song = d.outside() / "song.mp3";
   testsupport::writeFile(song, mp3bytes::frames(3));
-  ASSERT_EQ(ops::addFiles(ws, {song.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::addFiles(ws, {song.string()}).added, 1);
 
-  EXPECT_EQ(ops::writeTracks(ws, {}).stopReason, ops::kNoLayout);
+  EXPECT_EQ(ops::writeTracks(ws, {}).error, ops::kNoLayout);
   EXPECT_TRUE(fs::is_empty(d.root()));
-  EXPECT_EQ(ops::writeTracks(ws, {}, {}, true).message(), "");
+  EXPECT_EQ(ops::writeTracks(ws, testsupport::makingLayout()).message(), "");
   EXPECT_EQ(d.get("H2.PL"), "1\nTRACK001.MP3\n");
 }
 
@@ -136,19 +138,19 @@ TEST(AddFiles, ARecordingAlreadyThereIsLeftOutUnlessAsked) {
   const fs::path song = p.d.outside() / "song.mp3";
   testsupport::writeFile(song, mp3bytes::frames(50) + mp3bytes::id3v1("Song", "Album"));
   ops::Workspace ws = p.load();
-  ASSERT_EQ(ops::addFiles(ws, {song.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::addFiles(ws, {song.string()}).added, 1);
   ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
 
   // A command's load reads names only; the stored track's tags are read to compare.
   ops::Workspace again = p.load();
   const std::vector<std::string> twice = {song.string(), song.string()};
-  const ops::AddReport left = ops::addFiles(again, twice, platform::DriveTable{});
+  const ops::AddReport left = ops::addFiles(again, twice);
   EXPECT_EQ(left.added, 0);
   EXPECT_EQ(left.alreadyThere, 2);
   const std::string line = "left out, already on the player as TRACK003.MP3: " + song.string();
   EXPECT_EQ(left.message(), line + "\n" + line + "\n");
 
-  const ops::AddReport copied = ops::addFiles(again, twice, platform::DriveTable{}, {{}, true});
+  const ops::AddReport copied = ops::addFiles(again, twice, testsupport::copyingDuplicates());
   EXPECT_EQ(copied.added, 2);
   EXPECT_EQ(copied.message(), "");
 }
@@ -174,7 +176,7 @@ TEST(AddFiles, DifferentRecordingsUnderTheSameTagsAllReachThePlayer) {
     testsupport::writeFile(files.back(), mp3bytes::recording(40, album));
   }
   ops::Workspace ws = p.load();
-  const ops::AddReport added = ops::addFiles(ws, files, platform::DriveTable{});
+  const ops::AddReport added = ops::addFiles(ws, files);
   EXPECT_EQ(added.added, 5);
   EXPECT_EQ(added.message(), "");
   ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
@@ -189,7 +191,7 @@ TEST(AddFiles, TheSameAudioUnderOtherTagsIsLeftOutAndNamed) {
   const fs::path stored = p.d.outside() / "stored.mp3";
   testsupport::writeFile(stored, generic("Song") + mp3bytes::recording(40, "song"));
   ops::Workspace ws = p.load();
-  ASSERT_EQ(ops::addFiles(ws, {stored.string()}, platform::DriveTable{}).added, 1);
+  ASSERT_EQ(ops::addFiles(ws, {stored.string()}).added, 1);
   ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
 
   // Re-tagged (a picture's worth of tag, a LAME header frame, an ID3v1 block),
@@ -203,8 +205,8 @@ TEST(AddFiles, TheSameAudioUnderOtherTagsIsLeftOutAndNamed) {
   const fs::path fresh = p.d.outside() / "fresh.mp3";
   testsupport::writeFile(fresh, generic("Song") + mp3bytes::recording(40, "fresh"));
   ops::Workspace again = p.load();
-  const ops::AddReport added = ops::addFiles(
-      again, {retagged.string(), fresh.string(), fresh.string()}, platform::DriveTable{});
+  const ops::AddReport added =
+      ops::addFiles(again, {retagged.string(), fresh.string(), fresh.string()});
   EXPECT_EQ(added.added, 1);
   EXPECT_EQ(added.alreadyThere, 2);
   EXPECT_EQ(added.leftOut(),
@@ -215,7 +217,7 @@ TEST(AddFiles, TheSameAudioUnderOtherTagsIsLeftOutAndNamed) {
   EXPECT_TRUE(added.outcomes[0].onPlayer);
 
   const ops::AddReport copied =
-      ops::addFiles(again, {retagged.string()}, platform::DriveTable{}, {{}, true});
+      ops::addFiles(again, {retagged.string()}, testsupport::copyingDuplicates());
   EXPECT_EQ(copied.added, 1) << "--copy-duplicates";
 }
 
@@ -226,10 +228,10 @@ TEST(KillTracks, NamesLeaveEveryPlaylistAndTheIndexBeforeTheFilesGo) {
   p.d.addPlaylist(2, "Unlisted", {"TRACK001.MP3"});
   p.d.writeRootList({1});
   ops::Workspace ws = p.load();
-  ops::selectPlaylist(ws, 0);
+  ops::showPlaylist(ws, 0);
   ws.tracks[0].selected = true;
 
-  const ops::KillReport report = ops::killSelected(ws, true);
+  const ops::KillReport report = ops::killRows(ws, ops::List::Tracks);
   ASSERT_EQ(report.message(), "");
   EXPECT_EQ(report.removed, 1);
   EXPECT_EQ(p.d.get("H2.PL"), "1\nTRACK002.MP3\n");
