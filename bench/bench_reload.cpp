@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "ops/workspace.h"
+#include "ops/workspacestate.h"
 #include "platform/drive.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ops/drivecheck.h"
-#include "ops/workspace.h"
+#include "ops/workspacestate.h"
 #include "platform/drive.h"
 #include "tracks/trackwriter.h"
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               driveOf(std::string_view(reinterpret_cast<const char*>(data), size)));
   const ops::Workspace ws = ops::loadWorkspace(drive);
   if (ws.tracks.size() != ws.base.trackIndex.size()) std::abort();
-  const ops::CheckReport report = ops::checkDrive(drive, false, {});
+  const ops::CheckReport report = ops::checkDrive(ops::toDriveRef(drive), ops::CheckMode::Look);
   // A drive that read is checked; only an unreadable list stops the check.
   if (!report.error.empty() && ws.unreadable.empty()) std::abort();
   return 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "device/subitems.h"
+#include "ops/drivelog.h"
 #include "ops/trackops.h"
 #include "ops/workspace.h"
 #include "ops/workspacestate.h"
@@ -101,7 +102,10 @@ void reloadWorkspace(Workspace& ws, const DriveRef& drive, const LoadSettings& s
 HeldWorkspace lockAndLoad(const DriveRef& drive, Layout layout) {
   HeldWorkspace held;
   auto ws = lockAndRead(toDrive(drive), layout == Layout::MakeIfMissing, held.outcome.error);
-  if (ws) held.ws = std::make_shared<Workspace>(std::move(*ws));
+  if (ws)
+    held.ws = std::make_shared<Workspace>(std::move(*ws));
+  else
+    DriveLog(toDrive(drive)).recordRefusal("open for a change", held.outcome.error);
   return held;
 }
 

@@ -160,6 +160,10 @@ void DriveLog::record(const CheckReport& report) const {
   write("check --repair", lines);
 }
 
+void DriveLog::recordRefusal(std::string_view operation, std::string_view why) const {
+  write(operation, {"refused: " + std::string(why)});
+}
+
 void DriveLog::record(const EjectReport& report) const {
   write("eject", {(report.ok() ? "done: " : "refused: ") + report.message});
 }

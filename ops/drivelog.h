@@ -41,6 +41,8 @@ class DriveLog {
   void record(const ImportReport& report) const;
   void record(const CheckReport& report) const;
   void record(const EjectReport& report) const;
+  // An operation refused before it could start (the drive busy, no player's layout).
+  void recordRefusal(std::string_view operation, std::string_view why) const;
 
  private:
   void write(std::string_view operation, const std::vector<std::string>& lines) const;

@@ -22,6 +22,7 @@
 #include "ops/parallelread.h"
 #include "ops/workspace.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drive.h"
 #include "platform/drivefolder.h"
@@ -49,16 +50,10 @@ constexpr std::array<std::string_view, 4> kDeviceNames = {"con", "prn", "aux", "
 constexpr std::array<std::string_view, 2> kNumberedDevices = {"com", "lpt"};
 constexpr std::chrono::milliseconds kLockPoll{50};
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Names compare as a case-insensitive file system would compare them; a
 // file system that also folds other letters refuses the rename, and the next
 // name is taken.
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = lowerAscii(c);
-  return out;
-}
+std::string folded(std::string_view name) { return platform::lowerAscii(name); }
 
 // The length of the UTF-8 sequence at text[i]; 0 when none starts there
 // (overlong forms and surrogates included).

@@ -38,7 +38,8 @@ void reloadWorkspace(Workspace& ws, const DriveRef& drive, const LoadSettings& s
 
 // A command's workspace: the drive locked, then read (without track
 // summaries); the lock is held until the workspace goes. The error says why
-// when the drive cannot be locked or is not a player (unless the layout may be made).
+// when the drive cannot be locked or is not a player (unless the layout may be
+// made); the drive log records the refusal.
 struct HeldWorkspace {
   WorkspacePtr ws;  // null when refused
   Outcome outcome;

@@ -77,6 +77,17 @@ TEST(DriveLog, WhatChangesNothingOnTheDriveLeavesNoEntry) {
   EXPECT_TRUE(has(l.log(), "  check --repair\n    0 found, 0 repaired\n")) << l.log();
 }
 
+TEST(DriveLog, ACommandRefusedBeforeItStartsIsLogged) {
+  const Logged l;  // a folder without a player's layout
+  const ops::HeldWorkspace held =
+      ops::lockAndLoad(ops::toDriveRef(l.d.drive()), ops::Layout::Existing);
+  ASSERT_EQ(held.ws, nullptr);
+  EXPECT_EQ(held.outcome.error, ops::kNoLayout);
+  EXPECT_TRUE(
+      has(l.log(), "  open for a change\n    refused: " + std::string(ops::kNoLayout) + "\n"))
+      << l.log();
+}
+
 TEST(DriveLog, ANameWithALineBreakStaysOnItsLine) {
   const Logged l;
   l.d.put("H2.PL", "0\n");
