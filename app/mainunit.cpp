@@ -55,14 +55,6 @@ namespace fs = std::filesystem;
 constexpr char kDefaultFormat[] = "%1 - %4";
 
 // The letter of the deepest drive folder holding the path, or 0.
-// TODO(door): ops::driveHolding(table, hostPath) in ops/drivelist.h.
-char driveHolding(const ops::DriveEntries& table, const fs::path& hostPath) {
-  for (fs::path at = hostPath;; at = at.parent_path()) {
-    if (const char letter = ops::letterOf(table, at); letter != 0) return letter;
-    if (at == at.parent_path()) return 0;
-  }
-}
-
 TListView* makeListView(QWidget* parent, const QStringList& columns) {
   auto* view = new TListView(parent);
   view->setHeaderLabels(columns);
@@ -482,7 +474,7 @@ void TMainForm::SetDriveBoxDrive(char letter) {
 
 char TMainForm::GetDeviceDrive() const {
   char c = FDriveBoxDrive;
-  if (CurrentDrive1->isChecked()) c = driveHolding(FEnv.driveTable(), FEnv.executable);
+  if (CurrentDrive1->isChecked()) c = ops::driveHolding(FEnv.driveTable(), FEnv.executable);
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return c;
 }

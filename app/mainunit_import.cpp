@@ -7,7 +7,7 @@
 #include "app/backgroundwork.h"
 #include "app/mainunit.h"
 #include "ops/importops.h"
-#include "ops/workspacecopy.h"
+#include "ops/workspace.h"
 
 void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
   QStringList lists;

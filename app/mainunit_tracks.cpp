@@ -20,7 +20,7 @@
 #include "ops/drivelog.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
-#include "ops/workspacecopy.h"
+#include "ops/workspace.h"
 
 namespace {
 

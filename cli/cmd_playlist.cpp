@@ -10,7 +10,6 @@
 #include "cli/driveargs.h"
 #include "cli/json.h"
 #include "cli/progressline.h"
-#include "ops/commandworkspace.h"
 #include "ops/drivelist.h"
 #include "ops/importops.h"
 #include "ops/playlistops.h"

@@ -9,7 +9,6 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "cli/progressline.h"
-#include "ops/commandworkspace.h"
 #include "ops/drivelist.h"
 #include "ops/listentries.h"
 #include "ops/reporttext.h"

@@ -31,6 +31,10 @@ char letterOf(const DriveEntries& table, const fs::path& folder) {
   return 0;
 }
 
+char driveHolding(const DriveEntries& table, const fs::path& hostPath) {
+  return toDriveTable(table).driveOf(hostPath);
+}
+
 bool holdsPlayerLayout(const fs::path& folder) { return platform::holdsPlayerLayout(folder); }
 
 }  // namespace ops
