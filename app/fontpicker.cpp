@@ -14,8 +14,7 @@
 
 #include <algorithm>
 
-#include "app/qtext.h"
-#include "device/labelrenderer.h"
+#include "ops/labels.h"
 
 namespace {
 
@@ -85,18 +84,17 @@ bool TFontPicker::Execute() {
 
 void TFontPicker::UpdatePreview() {
   const QFont font = Font();
-  device::LabelFont label;
+  ops::LabelFont label;
   label.face = font.family().toStdString();
   label.bold = font.bold();
   label.italic = font.italic();
-  const device::LabelBitmap bitmap =
-      device::renderLabel(toCp932(QString::fromUtf8(kPreviewText)), label);
+  const ops::LabelImage bitmap = ops::drawLabel(kPreviewText, label);
   constexpr int kScale = 4;
   QImage image(std::max(bitmap.width, 1) * kScale, 16 * kScale, QImage::Format_RGB32);
   image.fill(Qt::white);
   for (int x = 0; x < bitmap.width; ++x) {
     for (int y = 0; y < 16; ++y) {
-      if ((bitmap.columns[static_cast<std::size_t>(x)] >> y & 1) == 0) continue;
+      if (!bitmap.ink(x, y)) continue;
       for (int dy = 0; dy < kScale; ++dy)
         for (int dx = 0; dx < kScale; ++dx) image.setPixel(x * kScale + dx, y * kScale + dy, 0);
     }

@@ -8,8 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "app/qtext.h"
-#include "device/subitems.h"
+#include <vector>
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
@@ -39,13 +38,6 @@ void TListView::SetColumnWidths(const QString& widths) {
 
 namespace {
 
-// What a sub-item shows: its own spelling, else its CP932 bytes (device::shownText,
-// straight into a QString).
-QString subItemText(const device::SubItems& sub, std::size_t item) {
-  const std::string& spelled = sub.unicode[item];
-  return !spelled.empty() ? QString::fromStdString(spelled) : fromCp932(sub[item]);
-}
-
 // Sets a text where it differs; true when it did.
 bool updateText(QTreeWidgetItem* item, int column, const QString& text) {
   if (item->text(column) == text) return false;
@@ -54,38 +46,39 @@ bool updateText(QTreeWidgetItem* item, int column, const QString& text) {
 }
 
 // A row's texts into an item; true when any of them changed.
-bool fill(QTreeWidgetItem* item, const tracks::TrackRow& row, bool hostPath, int columns) {
+bool fill(QTreeWidgetItem* item, const ops::Row& row, bool hostPath, int columns) {
   bool changed = false;
   if (hostPath) {
     const QString path = QString::fromStdString(row.caption);
     changed |= updateText(item, 0, QFileInfo(path).fileName());
     if (item->toolTip(0) != path) item->setToolTip(0, path);
   } else {
-    changed |= updateText(item, 0, fromCp932(row.caption));
+    changed |= updateText(item, 0, QString::fromStdString(row.caption));
     if (!item->toolTip(0).isEmpty()) item->setToolTip(0, QString());
   }
   for (int c = 1; c < columns; ++c)
-    changed |= updateText(item, c, subItemText(row.sub, static_cast<std::size_t>(c - 1)));
+    changed |=
+        updateText(item, c, QString::fromStdString(row.texts[static_cast<std::size_t>(c - 1)]));
   // Its size is the MP3's estimate until written: said on screen only, the
   // stored texts stay as the labels and the gauge take them.
-  constexpr int kSizeColumn = device::kFileSize + 1;
-  if (row.convert && row.pending() && columns > kSizeColumn)
+  constexpr int kSizeColumn = ops::kFileSize + 1;
+  if (row.convert && row.pending && columns > kSizeColumn)
     changed |= updateText(item, kSizeColumn,
                           QStringLiteral("~%1 (to be converted)")
-                              .arg(QString::fromStdString(row.sub[device::kFileSize])));
+                              .arg(QString::fromStdString(row.texts[ops::kFileSize])));
   return changed;
 }
 
 }  // namespace
 
-void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPaths,
-                         const std::function<bool(const tracks::TrackRow&)>& filter) {
+void TListView::ShowRows(const ops::Rows& rows, bool pendingCaptionsAreHostPaths,
+                         const std::function<bool(const ops::Row&)>& filter) {
   const QSignalBlocker block(this);
   const int scroll = verticalScrollBar()->value();
   const int count = static_cast<int>(rows.size());
   const int columns = columnCount();
-  const auto hostPath = [pendingCaptionsAreHostPaths](const tracks::TrackRow& row) {
-    return pendingCaptionsAreHostPaths && row.pending();
+  const auto hostPath = [pendingCaptionsAreHostPaths](const ops::Row& row) {
+    return pendingCaptionsAreHostPaths && row.pending;
   };
   // Many rows fewer: one reset costs less than a removal each.
   if (count < topLevelItemCount() / 2) clear();
@@ -97,7 +90,7 @@ void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPa
   {
     const QSignalBlocker quiet(model());
     for (int i = 0; i < kept; ++i) {
-      const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
+      const ops::Row& row = rows[static_cast<std::size_t>(i)];
       changed |= fill(topLevelItem(i), row, hostPath(row), columns);
     }
   }
@@ -105,7 +98,7 @@ void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPa
   QList<QTreeWidgetItem*> added;
   added.reserve(count - kept);
   for (int i = kept; i < count; ++i) {
-    const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
+    const ops::Row& row = rows[static_cast<std::size_t>(i)];
     auto* item = new QTreeWidgetItem;
     fill(item, row, hostPath(row), columns);
     added.append(item);
@@ -122,7 +115,7 @@ void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPa
     first = -1;
   };
   for (int i = 0; i < count; ++i) {
-    const tracks::TrackRow& row = rows[static_cast<std::size_t>(i)];
+    const ops::Row& row = rows[static_cast<std::size_t>(i)];
     const bool shown = !filter || filter(row);
     if (isRowHidden(i, QModelIndex()) == shown) setRowHidden(i, QModelIndex(), !shown);
     if (shown && row.selected) {
@@ -146,11 +139,19 @@ void TListView::ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPa
   }
 }
 
-void TListView::ReadSelection(tracks::Rows& rows) const {
-  const int n = std::min<int>(topLevelItemCount(), static_cast<int>(rows.size()));
-  for (int i = 0; i < n; ++i)
-    rows[static_cast<std::size_t>(i)].selected =
-        topLevelItem(i)->isSelected() && !topLevelItem(i)->isHidden();
+void TListView::ReadSelection(ops::Workspace& ws, ops::List list) const {
+  const std::size_t count = ops::rowCount(ws, list);
+  const std::size_t n = std::min(static_cast<std::size_t>(topLevelItemCount()), count);
+  std::vector<bool> selected(count);
+  if (n < count) {
+    const ops::Rows rows = ops::listRows(ws, list);
+    for (std::size_t i = n; i < count; ++i) selected[i] = rows[i].selected;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const QTreeWidgetItem* item = topLevelItem(static_cast<int>(i));
+    selected[i] = item->isSelected() && !item->isHidden();
+  }
+  ops::setSelection(ws, list, selected);
 }
 
 bool TListView::AskDragOver(QDropEvent* event) {

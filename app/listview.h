@@ -5,7 +5,8 @@
 
 #include <functional>
 
-#include "tracks/trackrow.h"
+#include "ops/vocabulary.h"
+#include "ops/workspace.h"
 
 class TListView : public QTreeWidget {
   Q_OBJECT
@@ -20,10 +21,11 @@ class TListView : public QTreeWidget {
   // Shows the rows (and their selection); pendingCaptionsAreHostPaths tells how
   // to read the captions of pending rows (the file's own name shows, the path
   // is its tooltip). Rows the filter refuses are hidden.
-  void ShowRows(const tracks::Rows& rows, bool pendingCaptionsAreHostPaths,
-                const std::function<bool(const tracks::TrackRow&)>& filter = {});
-  // Copies the widget's selection into the rows it shows; hidden rows are not selected.
-  void ReadSelection(tracks::Rows& rows) const;
+  void ShowRows(const ops::Rows& rows, bool pendingCaptionsAreHostPaths,
+                const std::function<bool(const ops::Row&)>& filter = {});
+  // Copies the widget's selection into the list it shows; hidden rows are not
+  // selected, rows it does not show keep their selection.
+  void ReadSelection(ops::Workspace& ws, ops::List list) const;
   // Column widths as "w,w,..." for the settings, and back (bad values are passed over).
   [[nodiscard]] QString ColumnWidths() const;
   void SetColumnWidths(const QString& widths);

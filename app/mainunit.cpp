@@ -42,20 +42,19 @@
 #include "app/listview.h"
 #include "app/mountwatcher.h"
 #include "app/qtext.h"
-#include "device/labelrenderer.h"
 #include "filedrop/dropdst.h"
 #include "ops/drivelog.h"
+#include "ops/labels.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
-#include "platform/codepage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const QString kDefaultFace = QString::fromUtf8(device::LabelFont{}.face);
 constexpr char kDefaultFormat[] = "%1 - %4";
 
+// The letter of the deepest drive folder holding the path, or 0.
 TListView* makeListView(QWidget* parent, const QStringList& columns) {
   auto* view = new TListView(parent);
   view->setHeaderLabels(columns);
@@ -66,19 +65,17 @@ TListView* makeListView(QWidget* parent, const QStringList& columns) {
 
 TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
     : QMainWindow(parent), FEnv(std::move(env)) {
-  if (FEnv.executable.empty()) FEnv.executable = platform::executablePath();
-  if (!FEnv.driveTable) FEnv.driveTable = [] { return platform::DriveTable::load(true); };
-  if (!FEnv.diskSpace) {
-    FEnv.diskSpace = [](const platform::Drive& d) { return platform::queryDiskSpace(d.root()); };
-  }
+  if (FEnv.executable.empty()) FEnv.executable = ops::executablePath();
+  if (!FEnv.driveTable) FEnv.driveTable = [] { return ops::loadDriveTable(true); };
+  if (!FEnv.diskSpace)
+    FEnv.diskSpace = [](const ops::DriveRef& d) { return ops::queryDiskSpace(d); };
   FSettingsPath =
       FEnv.settingsPath.empty() ? DefaultSettingsPath(FEnv.executable) : FEnv.settingsPath;
-  device::registerFontSubstitutes();
+  ops::prepareLabelFonts();
 
   BuildControls();
   BuildMenus();
   ConnectHandlers();
-  Catalogue.ShownPlaylist = 0;  // the first reload sets -1
   ReadSettings();
   if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
 }
@@ -93,7 +90,7 @@ void TMainForm::BuildControls() {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Trackdeck"));
   resize(651, 445);
-  FLabelFont = QFont(kDefaultFace);
+  FLabelFont = QFont(QString::fromStdString(ops::defaultLabelFace()));
   FLabelFont.setPixelSize(12);
   setFont(FLabelFont);
 
@@ -256,7 +253,7 @@ void TMainForm::BuildMenus() {
   UnicodeTags1->setChecked(true);
   TagCodePage1 = Mode1->addMenu(QStringLiteral("&TagCodePage"));
   auto* codePages = new QActionGroup(TagCodePage1);
-  for (const platform::CodePageName& page : platform::kTagCodePages) {
+  for (const ops::CodePage& page : ops::tagCodePages()) {
     QAction* action = TagCodePage1->addAction(
         QString::fromUtf8(page.label.data(), static_cast<qsizetype>(page.label.size())));
     const std::string id(page.id);
@@ -288,12 +285,13 @@ void TMainForm::BuildMenus() {
                                                        {"&Title", ops::SortBy::Title},
                                                        {"&File name", ops::SortBy::FileName}};
   for (const auto& [caption, by] : sorts) {
-    const int key = static_cast<int>(by);
+    const ops::SortBy key = by;
     connect(SortBy1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
-            [this, key] { SortTracks(key, false); });
+            [this, key] { SortTracks(key, ops::SortOrder::Ascending); });
     connect(SortBy1->addAction(QString::fromUtf8(caption).remove(QLatin1Char('&')) +
                                QStringLiteral(", reversed")),
-            &QAction::triggered, this, [this, key] { SortTracks(key, true); });
+            &QAction::triggered, this,
+            [this, key] { SortTracks(key, ops::SortOrder::Descending); });
   }
   SelectDuplicates1 = Edit1->addAction(QStringLiteral("Select d&uplicates"));
 
@@ -334,7 +332,7 @@ void TMainForm::ConnectHandlers() {
           &TMainForm::PlayListListBoxClick);
   // A click on the row already highlighted shows it too (after New or Replace it is not shown).
   connect(PlayListListBox, &QListWidget::itemClicked, this, [this] {
-    if (Catalogue.ShownPlaylist != PlayListListBox->currentRow()) PlayListListBoxClick();
+    if (ops::shownPlaylist(*Work) != PlayListListBox->currentRow()) PlayListListBoxClick();
   });
   connect(ListNameEdit, &QLineEdit::textChanged, this, &TMainForm::ListNameEditChange);
   connect(UpButton, &QPushButton::clicked, this, &TMainForm::UpButtonClick);
@@ -476,17 +474,17 @@ void TMainForm::SetDriveBoxDrive(char letter) {
 
 char TMainForm::GetDeviceDrive() const {
   char c = FDriveBoxDrive;
-  if (CurrentDrive1->isChecked()) c = FEnv.driveTable().driveOf(FEnv.executable);
+  if (CurrentDrive1->isChecked()) c = ops::driveHolding(FEnv.driveTable(), FEnv.executable);
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return c;
 }
 
-platform::Drive TMainForm::DeviceDrive() const {
-  return platform::Drive::fromTable(FEnv.driveTable(), GetDeviceDrive());
+ops::DriveRef TMainForm::DeviceDrive() const {
+  return ops::driveFor(FEnv.driveTable(), GetDeviceDrive());
 }
 
-device::LabelFont TMainForm::LabelFont() const {
-  device::LabelFont font;
+ops::LabelFont TMainForm::LabelFont() const {
+  ops::LabelFont font;
   font.face = FLabelFont.family().toStdString();
   font.bold = FLabelFont.bold();
   font.italic = FLabelFont.italic();
@@ -497,13 +495,15 @@ device::LabelFont TMainForm::LabelFont() const {
 
 std::string TMainForm::LabelFormat() const { return toCp932(TitleViewEdit->text()); }
 
-metadata::TagOptions TMainForm::TagOptions() const {
+ops::LabelSettings TMainForm::LabelSettings() const { return {LabelFormat(), LabelFont()}; }
+
+ops::TagSettings TMainForm::TagSettings() const {
   return {UnicodeTags1->isChecked(), FTagCodePage};
 }
 
 void TMainForm::UnicodeTags1Click() {
   // Unwritten work is not dropped for a way of reading: it applies from the next read.
-  if (Work.loaded() && !ops::hasUnwrittenChanges(Work)) Reload();
+  if (ops::isLoaded(*Work) && !ops::hasUnwrittenChanges(*Work)) Reload();
 }
 
 void TMainForm::TagCodePageClick(const std::string& codePage) {
@@ -521,9 +521,7 @@ void TMainForm::DirectWrite1Click() {
   WriteButton->setVisible(!DirectWrite1->isChecked());
   // The toggle writes the drive's lists; with no drive and nothing waiting
   // there is nothing to write and nothing to say.
-  const bool pending = std::any_of(Rows1.begin(), Rows1.end(),
-                                   [](const tracks::TrackRow& r) { return r.pending(); });
-  if (Work.loaded() || pending) WriteButtonClick();
+  if (ops::isLoaded(*Work) || ops::hasPendingTracks(*Work)) WriteButtonClick();
 }
 
 void TMainForm::ListSelect1Click() { SelectGroupBox->setVisible(ListSelect1->isChecked()); }
@@ -537,17 +535,16 @@ void TMainForm::SelectFont1Click() {
   if (FontDialog1->Execute()) FLabelFont = FontDialog1->Font();
 }
 
-void TMainForm::UpdateCapacityGauge() { ShowCapacity(MeasureCapacity(FEnv.diskSpace, Work)); }
+void TMainForm::UpdateCapacityGauge() { ShowCapacity(MeasureCapacity(FEnv.diskSpace, *Work)); }
 
-tracks::Capacity TMainForm::MeasureCapacity(
-    const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+ops::Space TMainForm::MeasureCapacity(
+    const std::function<ops::DiskSpace(const ops::DriveRef&)>& diskSpace,
     const ops::Workspace& work) {
-  const platform::DiskSpace space =
-      work.drive.valid() ? diskSpace(work.drive) : platform::DiskSpace{};
-  return tracks::computeCapacity(space, work.tracks);
+  const ops::DriveRef drive = ops::loadedDrive(work);
+  return ops::spaceFor(work, drive.valid() ? diskSpace(drive) : ops::DiskSpace{});
 }
 
-void TMainForm::ShowCapacity(const tracks::Capacity& capacity) {
+void TMainForm::ShowCapacity(const ops::Space& capacity) {
   FCapacity = capacity;
   // Whether the tracks fit is the write's to judge, in the drive's blocks: the
   // gauge only shows it. A drive that cannot be queried is not there to write.
@@ -632,32 +629,33 @@ bool TMainForm::ConfirmDelete(const QString& what) {
 }
 
 bool TMainForm::SettleUnwritten() {
-  if (!ops::hasUnwrittenChanges(Work)) return true;
+  if (!ops::hasUnwrittenChanges(*Work)) return true;
   const int choice =
       Ask(QStringLiteral("Some changes are not written to %1: yet.")
-              .arg(QLatin1Char(Work.drive.letter())),
+              .arg(QLatin1Char(ops::loadedDrive(*Work).letter)),
           {QStringLiteral("Write"), QStringLiteral("Discard"), QStringLiteral("Cancel")}, nullptr);
   if (choice == 1) return true;
   if (choice != 0) return false;
   WriteButtonClick();
   WritePlaylistButtonClick();
   // Whatever could not be written is still there: the user decides again.
-  return !ops::hasUnwrittenChanges(Work);
+  return !ops::hasUnwrittenChanges(*Work);
 }
 
 void TMainForm::ShowState() {
-  const bool modified = ops::hasUnwrittenChanges(Work);
+  const bool modified = ops::hasUnwrittenChanges(*Work);
+  const bool loaded = ops::isLoaded(*Work);
   QString title = QStringLiteral("Trackdeck");
   QString status;
-  if (Work.loaded()) {
-    QString drive = QStringLiteral("%1:").arg(QLatin1Char(Work.drive.letter()));
+  if (loaded) {
+    QString drive = QStringLiteral("%1:").arg(QLatin1Char(ops::loadedDrive(*Work).letter));
     if (!FLoadedVolume.isEmpty()) drive += QStringLiteral(" [%1]").arg(FLoadedVolume);
     title += QStringLiteral(" \u2014 ") + drive;
     status = QStringLiteral("%1 \u00b7 %2 tracks \u00b7 %3 playlists")
                  .arg(drive)
-                 .arg(Rows1.size())
-                 .arg(Catalogue.count());
-    if (ops::driveGone(Work)) {
+                 .arg(ops::rowCount(*Work, ops::List::Tracks))
+                 .arg(ops::playlistCount(*Work));
+    if (ops::driveGone(*Work)) {
       status = QStringLiteral(
                    "The player %1 was removed: nothing is written to it until it is "
                    "back and read again (F5).")
@@ -675,11 +673,9 @@ void TMainForm::ShowState() {
   if (modified) title = QStringLiteral("*") + title;
   setWindowTitle(title);
   StatusLabel->setText(status);
-  if (Work.loaded()) PlayerPanel->hide();  // a drive is read: no offer to read another
-  CheckDrive1->setEnabled(Work.loaded());
-  const bool tracksChanged = std::any_of(Rows1.begin(), Rows1.end(),
-                                         [](const tracks::TrackRow& r) { return r.pending(); }) ||
-                             ops::storedNames(Rows1) != Work.base.trackIndex;
+  if (loaded) PlayerPanel->hide();  // a drive is read: no offer to read another
+  CheckDrive1->setEnabled(loaded);
+  const bool tracksChanged = ops::tracksUnwritten(*Work);
   QFont bold = WriteButton->font();
   bold.setBold(tracksChanged);
   WriteButton->setFont(bold);

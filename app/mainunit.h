@@ -14,18 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "device/labelfont.h"
-#include "metadata/tagoptions.h"
 #include "ops/drivelist.h"
 #include "ops/trackops.h"
+#include "ops/vocabulary.h"
 #include "ops/workspace.h"
-#include "platform/diskspace.h"
-#include "platform/drive.h"
-#include "platform/drivetable.h"
-#include "playlists/catalogue.h"
-#include "tracks/capacity.h"
-#include "tracks/trackrow.h"
-#include "tracks/trackwriter.h"
 
 class QAction;
 class QComboBox;
@@ -49,8 +41,8 @@ class TMountWatcher;
 struct TMainFormEnv {
   std::filesystem::path settingsPath;  // empty: beside the executable, else the config folder
   std::filesystem::path executable;    // empty: the running program
-  std::function<platform::DriveTable()> driveTable;
-  std::function<platform::DiskSpace(const platform::Drive&)> diskSpace;
+  std::function<ops::DriveEntries()> driveTable;
+  std::function<ops::DiskSpace(const ops::DriveRef&)> diskSpace;
   std::function<void(const QString&)> showMessage;             // empty: a message box
   std::function<bool(const std::filesystem::path&)> openFile;  // empty: the desktop's "open"
   std::function<bool(const QString&)> confirm;                 // empty: a Yes/No message box
@@ -75,8 +67,6 @@ class TMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  static constexpr int MaxPlaylists = playlists::MaxPlaylists;
-
   explicit TMainForm(TMainFormEnv env = {}, QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -86,9 +76,9 @@ class TMainForm : public QMainWindow {
 
   // The device drive letter, afresh at every call (0 when the drive box has none).
   [[nodiscard]] char GetDeviceDrive() const;
-  [[nodiscard]] platform::Drive DeviceDrive() const;
+  [[nodiscard]] ops::DriveRef DeviceDrive() const;
   // The drive the lists were read from: every command acts on it and no other.
-  [[nodiscard]] const platform::Drive& LoadedDrive() const { return Work.drive; }
+  [[nodiscard]] ops::DriveRef LoadedDrive() const { return ops::loadedDrive(*Work); }
 
   // Handlers (named after their control and event).
   void Reflesh1Click();
@@ -109,7 +99,7 @@ class TMainForm : public QMainWindow {
   void OpenLog1Click();       // Help > Open the log: the log of changes to drives
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
-  void SortTracks(int by, bool reverse);
+  void SortTracks(ops::SortBy by, ops::SortOrder order);
   // The drive box chose a drive: reload it, asking first when something is unwritten.
   void DriveComboBox1Change(char letter);
   // The mount table changed: the drive box afresh, and an offer to load a player just plugged in.
@@ -139,17 +129,18 @@ class TMainForm : public QMainWindow {
   bool FormClose();
 
   // The label font and format as the label writer takes them.
-  [[nodiscard]] device::LabelFont LabelFont() const;
+  [[nodiscard]] ops::LabelFont LabelFont() const;
   [[nodiscard]] std::string LabelFormat() const;
+  [[nodiscard]] ops::LabelSettings LabelSettings() const;
   // How tracks' tags are read, from the Mode menu: what every read of tracks is given.
-  [[nodiscard]] metadata::TagOptions TagOptions() const;
+  [[nodiscard]] ops::TagSettings TagSettings() const;
   [[nodiscard]] const QFont& LabelQFont() const { return FLabelFont; }
   void SetLabelQFont(const QFont& font) { FLabelFont = font; }
   [[nodiscard]] const std::filesystem::path& SettingsPath() const { return FSettingsPath; }
   // The drive box's drive: its letter, or 0.
   [[nodiscard]] char DriveBoxDrive() const { return FDriveBoxDrive; }
   void SetDriveBoxDrive(char letter);
-  [[nodiscard]] const tracks::Capacity& LastCapacity() const { return FCapacity; }
+  [[nodiscard]] const ops::Space& LastCapacity() const { return FCapacity; }
 
   // Controls, by their form names.
   QGroupBox* GroupBox1;
@@ -212,10 +203,7 @@ class TMainForm : public QMainWindow {
   QAction* OpenLog1;
 
   // Window state: the drive read, the rows of both lists and the playlist slots.
-  ops::Workspace Work;
-  tracks::Rows& Rows1 = Work.tracks;
-  tracks::Rows& Rows2 = Work.view;
-  playlists::Catalogue& Catalogue = Work.catalogue;
+  ops::WorkspacePtr Work = ops::emptyWorkspace();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -232,11 +220,11 @@ class TMainForm : public QMainWindow {
   void SyncSelections();
   // The drive's space and the sizes of the pending rows' files: both ask the disk, so
   // the work off the window's thread measures them where it can. Any thread.
-  static tracks::Capacity MeasureCapacity(
-      const std::function<platform::DiskSpace(const platform::Drive&)>& diskSpace,
+  static ops::Space MeasureCapacity(
+      const std::function<ops::DiskSpace(const ops::DriveRef&)>& diskSpace,
       const ops::Workspace& work);
   // The gauge, the Write button and the status bar for a measured capacity.
-  void ShowCapacity(const tracks::Capacity& capacity);
+  void ShowCapacity(const ops::Space& capacity);
   void ShowMessage(const QString& text, const QString& details = {});
   // A change to the drive failed or was refused: the message ends with where the log is.
   void ShowFailure(const QString& text, const QString& details = {});
@@ -262,9 +250,9 @@ class TMainForm : public QMainWindow {
   // Asks whether a folder without a player layout may become a player's drive.
   [[nodiscard]] bool ConfirmInit();
   // The write of the pending rows off the window's thread, with its progress dialog.
-  ops::TrackWriteReport WriteTracks(bool init);
+  ops::TrackWriteReport WriteTracks(ops::Layout layout);
   // The [Convert] settings as the file holds them now.
-  [[nodiscard]] convert::ConvertOptions ConvertSettings() const;
+  [[nodiscard]] ops::ConvertSettings ConvertSettings() const;
   // Conversion shown in the work's progress dialog, per file.
   static ops::ConvertProgress ConvertingOn(TWorkProgress& progress);
   // Writes the pending tracks; what went wrong, if anything.
@@ -275,17 +263,17 @@ class TMainForm : public QMainWindow {
   // One list imported as a new playlist; what the user should read of it.
   QString ImportList(const QString& list);
   // UP and DOWN on the focused list, then the write in DirectWrite mode.
-  void MoveSelected(bool up);
+  void MoveSelected(ops::Direction direction);
   // UP and DOWN of the catalogue, then the root list.
-  void MovePlaylist(bool up);
-  // The list the Edit commands act on: 1, 2, or 0 when neither has the focus.
-  [[nodiscard]] int FocusedList() const;
+  void MovePlaylist(ops::Direction direction);
+  // The list the Edit commands act on; none when neither has the focus.
+  [[nodiscard]] std::optional<ops::List> FocusedList() const;
 
   TMainFormEnv FEnv;
   std::filesystem::path FSettingsPath;
   QFont FLabelFont;
   char FDriveBoxDrive = 0;
-  tracks::Capacity FCapacity;
+  ops::Space FCapacity;
   bool FConfirmDelete = true;
   // Work runs: closing now would nest a write (asked by the close) inside it.
   bool FWorking = false;

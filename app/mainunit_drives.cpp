@@ -43,7 +43,7 @@ void TMainForm::MountsChanged() {
     PlayerPanel->hide();
   }
   // Two players at once leave the choice to the drive box; a read drive is not pushed aside.
-  if (arrived.size() == 1 && !Work.loaded()) {
+  if (arrived.size() == 1 && !ops::isLoaded(*Work)) {
     const ops::DriveChoice& player = *arrived.front();
     FOfferedDrive = player.letter;
     const QString name =

@@ -7,11 +7,11 @@
 #include "ops/workspace.h"
 
 void TMainForm::Eject1Click() {
-  const platform::Drive drive = Work.loaded() ? Work.drive : DeviceDrive();
-  if (ops::hasUnwrittenChanges(Work) &&
+  const ops::DriveRef drive = ops::isLoaded(*Work) ? ops::loadedDrive(*Work) : DeviceDrive();
+  if (ops::hasUnwrittenChanges(*Work) &&
       !Confirm(QStringLiteral("Some changes are not written to %1: yet. Eject the drive and drop "
                               "them?")
-                   .arg(QLatin1Char(Work.drive.letter()))))
+                   .arg(QLatin1Char(ops::loadedDrive(*Work).letter))))
     return;
   // The unmount waits for the drive's cache to reach it: off the window's thread.
   ops::EjectReport report;
@@ -19,15 +19,15 @@ void TMainForm::Eject1Click() {
                [&](TWorkProgress&) { report = ops::ejectDrive(drive); }))
     return;
   const QString message = QString::fromStdString(report.message);
-  if (!report.ok) {
+  if (!report.ok()) {
     ShowMessage(message);
     return;
   }
   // The lists belong to a drive that is gone now, as when no drive is chosen.
-  Work = ops::Workspace{};
+  Work = ops::emptyWorkspace();
   FLoadedVolume.clear();
   ShowCatalogue();
   ShowLists();
-  ShowCapacity(MeasureCapacity(FEnv.diskSpace, Work));
+  ShowCapacity(MeasureCapacity(FEnv.diskSpace, *Work));
   StatusBar1->showMessage(message);
 }

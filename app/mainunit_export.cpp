@@ -11,7 +11,7 @@
 #include "ops/exportops.h"
 
 void TMainForm::ExportTracks1Click() {
-  if (!Work.loaded()) return;
+  if (!ops::isLoaded(*Work)) return;
   QString folder;
   if (FEnv.pickFiles) {
     const QStringList picked = FEnv.pickFiles(true);
@@ -23,14 +23,15 @@ void TMainForm::ExportTracks1Click() {
   SyncSelections();
   ops::ExportRequest request;
   request.target = folder.toStdString();
-  request.tags = TagOptions();
-  request.expected = Work.identity;  // the selection names tracks of the drive the lists are from
+  request.tags = TagSettings();
+  // The selection names tracks of the drive the lists are from.
+  request.expected = ops::identityOf(*Work);
   std::vector<std::string> selected;
-  for (const tracks::TrackRow& row : Rows1) {
-    if (row.selected && !row.pending()) selected.push_back(row.caption);
+  for (const ops::Row& row : ops::listRows(*Work, ops::List::Tracks)) {
+    if (row.selected && !row.pending) selected.push_back(row.caption);
   }
   if (!selected.empty()) request.only = std::move(selected);
-  const platform::Drive drive = Work.drive;
+  const ops::DriveRef drive = ops::loadedDrive(*Work);
   ops::ExportReport report;
   const bool ran = RunWork(QStringLiteral("Exporting tracks"), [&](TWorkProgress& progress) {
     // The bar follows the bytes: one long track would hold a bar counting files still.

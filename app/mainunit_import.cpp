@@ -6,9 +6,8 @@
 
 #include "app/backgroundwork.h"
 #include "app/mainunit.h"
-#include "app/qtext.h"
 #include "ops/importops.h"
-#include "ops/writesession.h"
+#include "ops/workspace.h"
 
 void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
   QStringList lists;
@@ -22,13 +21,13 @@ void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
         4000);
     return;
   }
-  if (!Work.loaded()) {
+  if (!ops::isLoaded(*Work)) {
     ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
     return;
   }
   SyncSelections();
   if (!SettleUnwritten()) return;
-  if (ops::hasUnwrittenChanges(Work)) Reload();  // the user chose to discard them
+  if (ops::hasUnwrittenChanges(*Work)) Reload();  // the user chose to discard them
   QStringList said;
   for (const QString& list : lists) {
     const QString text = ImportList(list);
@@ -37,7 +36,7 @@ void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
   ShowCatalogue();
   ShowLists();
   UpdateCapacityGauge();
-  if (Catalogue.selected >= 0) PlayListListBoxClick();
+  if (ops::chosenPlaylist(*Work) >= 0) PlayListListBoxClick();
   if (!said.isEmpty()) ShowMessage(said.join(QLatin1Char('\n')));
 }
 
@@ -46,30 +45,34 @@ QString TMainForm::ImportList(const QString& list) {
   const std::string name = ops::importName(path);
   // Asked as New asks; the import then stores the name as shown.
   if (!StorableName(QString::fromStdString(name))) return {};
-  ops::ImportOptions options{TagOptions(), CopyDuplicates1->isChecked(),
-                             tracks::WriteOptions{LabelFormat(), LabelFont(), ConvertSettings()},
-                             false, true};
-  const platform::DriveTable table = FEnv.driveTable();
+  ops::ImportOptions options;
+  options.name = name;
+  options.tags = TagSettings();
+  options.copyDuplicates = CopyDuplicates1->isChecked();
+  options.label = LabelSettings();
+  options.convert = ConvertSettings();
+  options.drives = FEnv.driveTable();
+  options.acceptFittedName = true;
   ops::ImportReport report;
   const auto run = [&] {
     // The worker has its own copy, as a write has.
-    ops::Workspace work = Work;
+    const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
     const bool ran =
         RunWork(QStringLiteral("Importing %1").arg(list), [&](TWorkProgress& progress) {
-          const auto onProgress = [&progress](int done, int count, std::int64_t, std::int64_t) {
+          options.progress = [&progress](int done, int count, std::int64_t, std::int64_t) {
             return progress.Report(
                 done, count,
                 QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
           };
-          report = ops::importPlaylist(work, path, name, table, options, onProgress,
-                                       ConvertingOn(progress));
+          options.converting = ConvertingOn(progress);
+          report = ops::importPlaylist(*work, path, options);
         });
-    if (ran) Work = std::move(work);
+    if (ran) Work = work;
     return ran;
   };
   if (!run()) return {};
   if (report.error == ops::kNoLayout && ConfirmInit()) {
-    options.init = true;
+    options.layout = ops::Layout::MakeIfMissing;
     if (!run()) return {};
   }
   QString text = QString::fromStdString(report.message()).trimmed();
@@ -77,7 +80,7 @@ QString TMainForm::ImportList(const QString& list) {
   const QString done =
       QStringLiteral("Playlist %1 \"%2\": %3 track%4, %5 written, %6 already on the player.")
           .arg(report.playlist)
-          .arg(fromCp932(report.name))
+          .arg(QString::fromStdString(report.name))
           .arg(report.entries)
           .arg(report.entries == 1 ? QString() : QStringLiteral("s"))
           .arg(report.written)

@@ -9,7 +9,6 @@
 #include "app/mainunit.h"
 #include "app/qtext.h"
 #include "ops/playlistops.h"
-#include "ops/writesession.h"
 
 namespace {
 
@@ -23,9 +22,11 @@ QString notWritten(const ops::PlaylistResult& result) {
 void TMainForm::ShowCatalogue() {
   const QSignalBlocker block(PlayListListBox);
   PlayListListBox->clear();
-  for (const std::string& name : Catalogue.names) PlayListListBox->addItem(fromCp932(name));
-  if (Catalogue.selected >= 0 && Catalogue.selected < PlayListListBox->count()) {
-    PlayListListBox->setCurrentRow(Catalogue.selected);
+  for (const ops::PlaylistInfo& playlist : ops::playlistsOf(*Work))
+    PlayListListBox->addItem(QString::fromStdString(playlist.name));
+  if (const int chosen = ops::chosenPlaylist(*Work);
+      chosen >= 0 && chosen < PlayListListBox->count()) {
+    PlayListListBox->setCurrentRow(chosen);
   }
 }
 
@@ -34,8 +35,8 @@ void TMainForm::PlayListListBoxClick() {
   DownButton->setEnabled(true);
   KillButton->setEnabled(true);
   SyncSelections();
-  const int row = Catalogue.selected;
-  ops::selectPlaylist(Work, row);
+  const int row = ops::chosenPlaylist(*Work);
+  ops::showPlaylist(*Work, row);
   if (row >= 0) ListNameEdit->setText(PlayListListBox->item(row)->text());
   ShowLists();
 }
@@ -47,12 +48,12 @@ void TMainForm::ListNameEditChange() {
 }
 
 std::optional<std::string> TMainForm::StorableName(const QString& typed) {
-  const playlists::PlaylistName name = ops::playlistNameFor(typed.toStdString());
+  const ops::PlaylistName name = ops::playlistNameFor(typed.toStdString());
   if (name.whole()) return name.stored;
   // Shown as it would be stored, so the user knows what the player will show.
   if (name.stored.empty() ||
       !Confirm(QStringLiteral("The name cannot be stored as typed: %1. Store it as \"%2\"?")
-                   .arg(QString::fromStdString(name.problem()), fromCp932(name.stored))))
+                   .arg(QString::fromStdString(name.problem), fromCp932(name.stored))))
     return std::nullopt;
   return name.stored;
 }
@@ -61,11 +62,11 @@ void TMainForm::NewListButtonClick() {
   SyncSelections();
   const std::optional<std::string> name = StorableName(ListNameEdit->text());
   if (!name) return;
-  ops::PlaylistResult result = ops::newPlaylist(Work, *name, LabelFont());
+  ops::PlaylistResult result = ops::createPlaylist(*Work, *name, LabelFont());
   if (result.error == ops::kNoLayout && ConfirmInit())
-    result = ops::newPlaylist(Work, *name, LabelFont(), true);
+    result = ops::createPlaylist(*Work, *name, LabelFont(), ops::Layout::MakeIfMissing);
   ShowCatalogue();
-  if (!result.ok) {
+  if (!result.ok()) {
     ShowFailure(notWritten(result));
     return;
   }
@@ -75,54 +76,55 @@ void TMainForm::NewListButtonClick() {
 
 void TMainForm::ReplaceListButtonClick() {
   SyncSelections();
-  const int slot = Catalogue.selected;
+  const int slot = ops::chosenPlaylist(*Work);
   if (slot < 0) return;
   const std::optional<std::string> name = StorableName(ListNameEdit->text());
   if (!name) return;
   // Replace reads the drive again afterwards.
   if (!SettleUnwritten()) return;
-  const ops::PlaylistResult result = ops::replacePlaylistName(Work, *name, LabelFont());
+  const ops::PlaylistResult result = ops::replacePlaylistName(*Work, *name, LabelFont());
   Reload();
-  Catalogue.selected = slot;
+  ops::choosePlaylist(*Work, slot);
   ShowCatalogue();
-  if (!result.ok) ShowFailure(notWritten(result));
+  if (!result.ok()) ShowFailure(notWritten(result));
 }
 
 void TMainForm::KillButtonClick() {
   SyncSelections();
-  if (Catalogue.selected < 0) return;
-  if (!ConfirmDelete(
-          QStringLiteral("Delete the playlist \"%1\" from the player?")
-              .arg(fromCp932(Catalogue.names[static_cast<std::size_t>(Catalogue.selected)]))))
+  const int chosen = ops::chosenPlaylist(*Work);
+  if (chosen < 0) return;
+  // The name as the catalogue shows it.
+  if (!ConfirmDelete(QStringLiteral("Delete the playlist \"%1\" from the player?")
+                         .arg(PlayListListBox->item(chosen)->text())))
     return;
-  const ops::PlaylistResult result = ops::killPlaylist(Work);
-  Catalogue.selected = -1;
+  const ops::PlaylistResult result = ops::deletePlaylist(*Work);
+  ops::choosePlaylist(*Work, -1);
   ShowCatalogue();
   ShowLists();
-  if (!result.ok) ShowFailure(notWritten(result));
+  if (!result.ok()) ShowFailure(notWritten(result));
 }
 
-void TMainForm::MovePlaylist(bool up) {
+void TMainForm::MovePlaylist(ops::Direction direction) {
   SyncSelections();
-  const ops::PlaylistResult result = ops::movePlaylist(Work, up);
+  const ops::PlaylistResult result = ops::movePlaylist(*Work, direction);
   ShowCatalogue();
-  if (!result.ok && !result.error.empty()) ShowFailure(notWritten(result));
+  if (!result.ok()) ShowFailure(notWritten(result));
 }
 
-void TMainForm::UpButtonClick() { MovePlaylist(true); }
+void TMainForm::UpButtonClick() { MovePlaylist(ops::Direction::Up); }
 
-void TMainForm::DownButtonClick() { MovePlaylist(false); }
+void TMainForm::DownButtonClick() { MovePlaylist(ops::Direction::Down); }
 
 void TMainForm::WritePlaylistButtonClick() {
   SyncSelections();
-  if (Catalogue.selected >= 0)
-    ListNameEdit->setText(PlayListListBox->item(Catalogue.selected)->text());
+  if (const int chosen = ops::chosenPlaylist(*Work); chosen >= 0)
+    ListNameEdit->setText(PlayListListBox->item(chosen)->text());
   UpButton->setEnabled(true);
   DownButton->setEnabled(true);
   KillButton->setEnabled(true);
-  const ops::PlaylistResult result = ops::writePlaylists(Work);
+  const ops::PlaylistResult result = ops::writePlaylists(*Work);
   ShowLists();
-  if (!result.ok) ShowFailure(notWritten(result));
+  if (!result.ok()) ShowFailure(notWritten(result));
 }
 
 void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Accept) {
@@ -140,6 +142,6 @@ void TMainForm::ListView2DragDrop(QObject* Sender, QObject* Source, int, int) {
   if (qobject_cast<TListView*>(Sender) == nullptr || qobject_cast<TListView*>(Source) == nullptr)
     return;
   SyncSelections();
-  ops::dropOnView(Work, Source == ListView1);
+  ops::dropOnView(*Work, Source == ListView1 ? ops::List::Tracks : ops::List::Playlist);
   ShowLists();
 }

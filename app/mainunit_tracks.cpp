@@ -9,20 +9,18 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/backgroundwork.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
-#include "app/qtext.h"
-#include "device/subitems.h"
 #include "ops/drivecheck.h"
 #include "ops/drivelog.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
-#include "ops/writesession.h"
-#include "tracks/play.h"
-#include "tracks/trackwriter.h"
+#include "ops/workspace.h"
 
 namespace {
 
@@ -43,27 +41,25 @@ TWriteSummary writeSummary(const ops::TrackWriteReport& report) {
              warned;
   if (report.message().empty()) return {warned, {}, false};
   QString details;
-  for (const tracks::WriteFailure& f : report.failures)
+  for (const ops::Refusal& f : report.refused)
     details += QStringLiteral("%1: %2\n")
-                   .arg(QString::fromStdString(f.source), QString::fromStdString(f.reason));
+                   .arg(QString::fromStdString(f.path), QString::fromStdString(f.reason));
   QString summary;
-  if (!report.stopReason.empty()) {
-    summary =
-        QStringLiteral("The write stopped: %1.").arg(QString::fromStdString(report.stopReason));
-  } else if (!report.failures.empty()) {
-    const std::string& first = report.failures.front().reason;
-    const bool same =
-        std::all_of(report.failures.begin(), report.failures.end(),
-                    [&first](const tracks::WriteFailure& f) { return f.reason == first; });
+  if (!report.error.empty()) {
+    summary = QStringLiteral("The write stopped: %1.").arg(QString::fromStdString(report.error));
+  } else if (!report.refused.empty()) {
+    const std::string& first = report.refused.front().reason;
+    const bool same = std::all_of(report.refused.begin(), report.refused.end(),
+                                  [&first](const ops::Refusal& f) { return f.reason == first; });
     summary = QStringLiteral("%1 of %2 tracks were not written: %3")
-                  .arg(report.failures.size())
-                  .arg(static_cast<qsizetype>(report.failures.size()) + report.written)
+                  .arg(report.refused.size())
+                  .arg(static_cast<qsizetype>(report.refused.size()) + report.written)
                   .arg(same ? QString::fromStdString(first)
                             : QStringLiteral("see the details for each file"));
   } else {
     summary = QString::fromStdString(report.message()).trimmed();
   }
-  if (report.noFreeNumber && report.stopReason.empty() && !report.failures.empty())
+  if (report.noFreeNumber && report.error.empty() && !report.refused.empty())
     summary += QStringLiteral("\nThe drive holds 999 tracks, the most the player can number.");
   if (!warned.isEmpty()) summary += QStringLiteral("\n") + warned;
   return {summary, details, true};
@@ -86,8 +82,8 @@ QString describe(const ops::CheckReport& report) {
   QString text;
   for (const ops::CheckFinding& f : report.findings) {
     text += QStringLiteral("%1: %2").arg(QString::fromUtf8(ops::kindText(f.kind)),
-                                         fromCp932(f.subject));
-    if (!f.detail.empty()) text += QStringLiteral(" (%1)").arg(fromCp932(f.detail));
+                                         QString::fromStdString(f.subject));
+    if (!f.detail.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(f.detail));
     if (f.repaired) text += QStringLiteral(", repaired");
     text += QLatin1Char('\n');
   }
@@ -106,42 +102,42 @@ void TMainForm::Reload() {
   UpButton->setEnabled(false);
   DownButton->setEnabled(false);
   KillButton->setEnabled(false);
-  const platform::Drive drive = DeviceDrive();
-  const metadata::TagOptions tags = TagOptions();
+  const ops::DriveRef drive = DeviceDrive();
+  const ops::TagSettings tags = TagSettings();
   const auto diskSpace = FEnv.diskSpace;
-  ops::Workspace loaded;
-  tracks::Capacity capacity;
+  const ops::WorkspacePtr loaded = ops::emptyWorkspace();
+  ops::Space capacity;
   const bool ran = RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
-    ops::LoadOptions options;
-    options.tags = tags;
-    options.progress = [&progress](int done, int count) {
+    ops::LoadSettings settings;
+    settings.tags = tags;
+    settings.progress = [&progress](int done, int count) {
       return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
     };
-    loaded = ops::loadWorkspace(drive, options);
+    ops::reloadWorkspace(*loaded, drive, settings);
     // Here too: the first query after a FAT drive is mounted counts its free clusters.
-    capacity = MeasureCapacity(diskSpace, loaded);
+    capacity = MeasureCapacity(diskSpace, *loaded);
   });
   if (!ran) {
     ShowLists();
     return;
   }
-  Work = std::move(loaded);
+  Work = loaded;
   FLoadedVolume.clear();
-  const platform::DriveTable table = FEnv.driveTable();
-  for (const platform::DriveEntry& e : table.entries()) {
-    if (e.letter == drive.letter()) FLoadedVolume = QString::fromStdString(e.volumeName);
+  for (const ops::DriveEntry& e : FEnv.driveTable()) {
+    if (e.letter == drive.letter) FLoadedVolume = QString::fromStdString(e.volumeName);
   }
   ShowCatalogue();
   ShowLists();
   ShowCapacity(capacity);
-  if (!Work.unreadable.empty()) ShowMessage(QString::fromStdString(Work.unreadable));
+  if (const std::string why = ops::unreadableReason(*Work); !why.empty())
+    ShowMessage(QString::fromStdString(why));
   // Said once, before a change of the playlists cuts the root list.
-  if (const std::string notice = ops::loadNotice(Work); !notice.empty())
+  if (const std::string notice = ops::loadNotice(*Work); !notice.empty())
     ShowMessage(QString::fromStdString(notice) + QStringLiteral("."));
 }
 
 void TMainForm::DriveComboBox1Change(char letter) {
-  if (letter == FDriveBoxDrive && Work.loaded()) return;
+  if (letter == FDriveBoxDrive && ops::isLoaded(*Work)) return;
   if (!SettleUnwritten()) {
     SetDriveBoxDrive(FDriveBoxDrive);  // the box goes back to the drive the lists belong to
     return;
@@ -152,7 +148,7 @@ void TMainForm::DriveComboBox1Change(char letter) {
 
 void TMainForm::WriteButtonClick() {
   SyncSelections();
-  if (!Work.loaded()) {
+  if (!ops::isLoaded(*Work)) {
     ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
     return;
   }
@@ -165,8 +161,9 @@ void TMainForm::WriteButtonClick() {
 
 TWriteSummary TMainForm::WriteAll() {
   WriteButton->setEnabled(false);
-  ops::TrackWriteReport report = WriteTracks(false);
-  if (report.stopReason == ops::kNoLayout && ConfirmInit()) report = WriteTracks(true);
+  ops::TrackWriteReport report = WriteTracks(ops::Layout::Existing);
+  if (report.error == ops::kNoLayout && ConfirmInit())
+    report = WriteTracks(ops::Layout::MakeIfMissing);
   WriteButton->setEnabled(true);
   ShowLists();
   UpdateCapacityGauge();
@@ -174,8 +171,8 @@ TWriteSummary TMainForm::WriteAll() {
 }
 
 // The [Convert] settings are read at each use: no menu of the window changes them.
-convert::ConvertOptions TMainForm::ConvertSettings() const {
-  return ops::loadSettings(SettingsPath()).convertOptions();
+ops::ConvertSettings TMainForm::ConvertSettings() const {
+  return ops::loadSettings(SettingsPath()).convertSettings();
 }
 
 ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
@@ -191,11 +188,14 @@ ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
   };
 }
 
-ops::TrackWriteReport TMainForm::WriteTracks(bool init) {
-  const tracks::WriteOptions options{LabelFormat(), LabelFont(), ConvertSettings()};
+ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
+  ops::WriteSettings settings;
+  settings.label = LabelSettings();
+  settings.convert = ConvertSettings();
+  settings.layout = layout;
   ops::TrackWriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
-  ops::Workspace work = Work;
+  const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
   const bool ran = RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
     // The bar follows what is on the drive: a stick takes its time to flush.
     const auto onProgress = [&progress](int done, int count, std::int64_t flushed,
@@ -208,35 +208,37 @@ ops::TrackWriteReport TMainForm::WriteTracks(bool init) {
                                  .arg(count)
                                  .arg(megabytes(flushed), megabytes(total)));
     };
-    report = ops::writeTracks(work, options, onProgress, init, ConvertingOn(progress));
+    settings.progress = onProgress;
+    settings.converting = ConvertingOn(progress);
+    report = ops::writeTracks(*work, settings);
   });
   if (!ran) return {};
-  Work = std::move(work);
+  Work = work;
   return report;
 }
 
 bool TMainForm::ConfirmInit() {
   return Confirm(QStringLiteral("%1 holds no player layout (no H2.PL and no MUSIC folder). Make "
                                 "it a player's drive?")
-                     .arg(QString::fromStdString(Work.drive.root().string())));
+                     .arg(QString::fromStdString(ops::loadedDrive(*Work).root.string())));
 }
 
 void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
 
 void TMainForm::AddFiles(const std::vector<std::string>& names) {
-  const platform::DriveTable table = FEnv.driveTable();
-  const ops::AddOptions options{TagOptions(), CopyDuplicates1->isChecked(), ConvertSettings()};
+  const ops::AddOptions options{TagSettings(), CopyDuplicates1->isChecked(), ConvertSettings(),
+                                FEnv.driveTable()};
   const auto diskSpace = FEnv.diskSpace;
   ops::AddReport report;
-  tracks::Capacity capacity;
+  ops::Space capacity;
   // The files are read, and then sized, off the window's thread, into a copy as a write is.
-  ops::Workspace work = Work;
+  const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
   if (!RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
-        report = ops::addFiles(work, names, table, options);
-        capacity = MeasureCapacity(diskSpace, work);
+        report = ops::addFiles(*work, names, options);
+        capacity = MeasureCapacity(diskSpace, *work);
       }))
     return;
-  Work = std::move(work);
+  Work = work;
   ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
   QString details;
@@ -245,11 +247,12 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
     // Room is the write's to judge: a file that does not fit stays pending, and the message says
     // so.
     const TWriteSummary written =
-        Work.loaded() ? WriteAll()
-                      : TWriteSummary{QStringLiteral("No drive is read: choose the player's drive "
-                                                     "first."),
-                                      {},
-                                      false};
+        ops::isLoaded(*Work)
+            ? WriteAll()
+            : TWriteSummary{QStringLiteral("No drive is read: choose the player's drive "
+                                           "first."),
+                            {},
+                            false};
     if (!written.summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
     problem += written.summary;
     details = written.details;
@@ -271,63 +274,62 @@ void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
   AddFiles(names);
 }
 
-int TMainForm::FocusedList() const {
+std::optional<ops::List> TMainForm::FocusedList() const {
   const QWidget* focus = focusWidget();
-  if (focus == ListView1 || focus == ListView1->viewport()) return 1;
-  if (focus == ListView2 || focus == ListView2->viewport()) return 2;
-  return 0;
+  if (focus == ListView1 || focus == ListView1->viewport()) return ops::List::Tracks;
+  if (focus == ListView2 || focus == ListView2->viewport()) return ops::List::Playlist;
+  return std::nullopt;
 }
 
-void TMainForm::MoveSelected(bool up) {
-  const int list = FocusedList();
-  if (list == 0) return;
+void TMainForm::MoveSelected(ops::Direction direction) {
+  const std::optional<ops::List> list = FocusedList();
+  if (!list) return;
   SyncSelections();
-  const bool moved = ops::moveSelected(Work, list == 1, up);
+  const bool moved = ops::moveRows(*Work, *list, direction);
   ShowLists();
   if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }
 
-void TMainForm::UP1Click() { MoveSelected(true); }
+void TMainForm::UP1Click() { MoveSelected(ops::Direction::Up); }
 
-void TMainForm::DOWN1Click() { MoveSelected(false); }
+void TMainForm::DOWN1Click() { MoveSelected(ops::Direction::Down); }
 
 void TMainForm::Kill1Click() {
-  const int list = FocusedList();
-  if (list == 0) return;
+  const std::optional<ops::List> list = FocusedList();
+  if (!list) return;
   SyncSelections();
-  tracks::Rows& rows = list == 1 ? Rows1 : Rows2;
-  if (list == 1) {
+  const ops::Rows rows = ops::listRows(*Work, *list);
+  if (*list == ops::List::Tracks) {
     QStringList titles;
-    for (const tracks::TrackRow& row : rows) {
-      if (!row.selected || row.pending()) continue;
-      const std::string& title = row.sub[device::kTitle];
-      titles.append(fromCp932(title.empty() ? row.caption : title));
+    for (const ops::Row& row : rows) {
+      if (!row.selected || row.pending) continue;
+      const std::string& title = row.texts[ops::kTitle];
+      titles.append(QString::fromStdString(title.empty() ? row.caption : title));
     }
     if (!titles.isEmpty() && !ConfirmDelete(deleteQuestion(titles))) return;
   }
   // The selection goes to the row after the deleted ones, not far away.
   const auto firstSelected =
-      std::find_if(rows.begin(), rows.end(), [](const tracks::TrackRow& r) { return r.selected; });
+      std::find_if(rows.begin(), rows.end(), [](const ops::Row& r) { return r.selected; });
   const std::size_t at = static_cast<std::size_t>(firstSelected - rows.begin());
-  const ops::KillReport report = ops::killSelected(Work, list == 1);
-  tracks::Rows& after = list == 1 ? Rows1 : Rows2;
-  if (report.removed > 0 && !after.empty()) {
-    for (tracks::TrackRow& row : after) row.selected = false;
-    after[std::min(at, after.size() - 1)].selected = true;
+  const ops::KillReport report = ops::killRows(*Work, *list);
+  if (const std::size_t left = ops::rowCount(*Work, *list); report.removed > 0 && left > 0) {
+    std::vector<bool> selected(left);
+    selected[std::min(at, left - 1)] = true;
+    ops::setSelection(*Work, *list, selected);
   }
   ShowLists();
-  if (list != 1) return;
+  if (*list != ops::List::Tracks) return;
   UpdateCapacityGauge();
   if (const std::string message = report.message(); !message.empty())
     ShowFailure(QString::fromStdString(message));
 }
 
 void TMainForm::Play1Click() {
-  const int list = FocusedList();
-  if (list == 0) return;
+  const std::optional<ops::List> list = FocusedList();
+  if (!list) return;
   SyncSelections();
-  for (const std::filesystem::path& path :
-       tracks::playPaths(list == 1 ? Rows1 : Rows2, Work.drive, list == 1)) {
+  for (const std::filesystem::path& path : ops::playPaths(*Work, *list)) {
     if (!OpenFile(path)) {
       ShowMessage(QStringLiteral("No program on this desktop opens %1.")
                       .arg(QString::fromStdString(path.filename().string())));
@@ -357,11 +359,13 @@ void TMainForm::OpenLog1Click() {
 }
 
 void TMainForm::CheckDrive1Click() {
-  if (!Work.loaded()) return;
-  const tracks::WriteOptions labels{LabelFormat(), LabelFont()};
+  if (!ops::isLoaded(*Work)) return;
+  const ops::LabelSettings labels = LabelSettings();
+  const ops::DriveRef drive = ops::loadedDrive(*Work);
   ops::CheckReport report;
-  if (!RunWork(QStringLiteral("Checking the drive"),
-               [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, false, labels); }))
+  if (!RunWork(QStringLiteral("Checking the drive"), [&](TWorkProgress&) {
+        report = ops::checkDrive(drive, ops::CheckMode::Look, labels);
+      }))
     return;
   if (!report.error.empty()) {
     ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
@@ -373,14 +377,15 @@ void TMainForm::CheckDrive1Click() {
   }
   const QString found = describe(report);
   // The repair reads the drive again afterwards, which would drop unwritten work.
-  if (ops::hasUnwrittenChanges(Work)) {
+  if (ops::hasUnwrittenChanges(*Work)) {
     ShowMessage(found + QStringLiteral("\nWrite or drop the changes not yet written, then check "
                                        "again to repair the drive."));
     return;
   }
   if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
-  if (!RunWork(QStringLiteral("Repairing the drive"),
-               [&](TWorkProgress&) { report = ops::checkDrive(Work.drive, true, labels); }))
+  if (!RunWork(QStringLiteral("Repairing the drive"), [&](TWorkProgress&) {
+        report = ops::checkDrive(drive, ops::CheckMode::Repair, labels);
+      }))
     return;
   Reload();
   if (report.error.empty())
@@ -438,15 +443,15 @@ void TMainForm::AddFolder1Click() {
   AddFiles(names);
 }
 
-void TMainForm::SortTracks(int by, bool reverse) {
+void TMainForm::SortTracks(ops::SortBy by, ops::SortOrder order) {
   SyncSelections();
-  ops::sortTracks(Work, static_cast<ops::SortBy>(by), reverse);
+  ops::sortTracks(*Work, by, order);
   ShowLists();
   if (DirectWrite1->isChecked()) WriteButtonClick();
 }
 
 void TMainForm::SelectDuplicates1Click() {
-  const int selected = ops::selectDuplicates(Work);
+  const int selected = ops::markDuplicates(*Work);
   ShowLists();
   StatusBar1->showMessage(selected == 0
                               ? QStringLiteral("No duplicates in the track list.")
@@ -455,18 +460,18 @@ void TMainForm::SelectDuplicates1Click() {
 }
 
 void TMainForm::SyncSelections() {
-  ListView1->ReadSelection(Rows1);
-  ListView2->ReadSelection(Rows2);
+  ListView1->ReadSelection(*Work, ops::List::Tracks);
+  ListView2->ReadSelection(*Work, ops::List::Playlist);
   const QList<QListWidgetItem*> selected = PlayListListBox->selectedItems();
-  Catalogue.selected = selected.isEmpty() ? -1 : PlayListListBox->row(selected.first());
+  ops::choosePlaylist(*Work, selected.isEmpty() ? -1 : PlayListListBox->row(selected.first()));
 }
 
 void TMainForm::ShowLists() {
   const std::string filter = FilterEdit->text().toStdString();
-  std::function<bool(const tracks::TrackRow&)> matches;
+  std::function<bool(const ops::Row&)> matches;
   if (!filter.empty())
-    matches = [&filter](const tracks::TrackRow& row) { return ops::matchesFilter(row, filter); };
-  ListView1->ShowRows(Rows1, true, matches);
-  ListView2->ShowRows(Rows2, false);
+    matches = [&filter](const ops::Row& row) { return ops::matchesFilter(row, filter); };
+  ListView1->ShowRows(ops::listRows(*Work, ops::List::Tracks), true, matches);
+  ListView2->ShowRows(ops::listRows(*Work, ops::List::Playlist), false);
   ShowState();
 }

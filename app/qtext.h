@@ -1,4 +1,4 @@
-// The edge between the tool's CP932 bytes and Qt's strings.
+// The edge between the player's CP932 bytes and Qt's strings.
 #pragma once
 
 #include <QString>
@@ -6,16 +6,14 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/codepage.h"
+#include "ops/vocabulary.h"
 
 inline QString fromCp932(const std::string& bytes) {
   // Plain ASCII reads the same in CP932: most file names and many tags need no converter.
   if (std::all_of(bytes.begin(), bytes.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return QString::fromStdString(platform::cp932ToUtf8(bytes));
+  return QString::fromStdString(ops::fromPlayerText(bytes));
 }
 
-inline std::string toCp932(const QString& text) {
-  return platform::utf8ToCp932(text.toStdString());
-}
+inline std::string toCp932(const QString& text) { return ops::toPlayerText(text.toStdString()); }

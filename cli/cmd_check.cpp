@@ -5,8 +5,6 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "ops/drivecheck.h"
-#include "platform/codepage.h"
-#include "tracks/trackwriter.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ std::string plural(int count) {
 void printFindings(const ops::CheckReport& report) {
   for (const ops::CheckFinding& finding : report.findings) {
     std::printf("  %s: %s (%s)%s\n", std::string(ops::kindText(finding.kind)).c_str(),
-                platform::cp932ToUtf8(finding.subject).c_str(),
-                platform::cp932ToUtf8(finding.detail).c_str(),
+                finding.subject.c_str(), finding.detail.c_str(),
                 finding.repaired ? ", repaired"
                 : finding.notice ? ", left as it is"
                                  : "");
@@ -67,9 +64,10 @@ int cli::runCheck(const Args& args) {
     return 2;
   }
   const ops::CheckReport report =
-      ops::checkDrive(*drive, repair, repair ? cli::labelSettings() : tracks::WriteOptions{});
+      repair ? ops::checkDrive(*drive, ops::CheckMode::Repair, cli::labelSettings())
+             : ops::checkDrive(*drive, ops::CheckMode::Look);
   printFindings(report);
-  if (!report.error.empty()) {
+  if (!report.ok()) {
     std::fprintf(stderr, "trackdeck-cli check: %s\n", report.error.c_str());
     return 2;
   }

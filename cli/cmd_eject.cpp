@@ -29,7 +29,7 @@ int cli::runEject(const Args& args) {
     return 2;
   }
   const ops::EjectReport report = ops::ejectDrive(*drive);
-  std::fprintf(report.ok ? stdout : stderr, "%s%s\n",
-               report.ok ? "" : "trackdeck-cli eject: ", report.message.c_str());
-  return report.ok ? 0 : 1;
+  std::fprintf(report.ok() ? stdout : stderr, "%s%s\n",
+               report.ok() ? "" : "trackdeck-cli eject: ", report.message.c_str());
+  return report.ok() ? 0 : 1;
 }

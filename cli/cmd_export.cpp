@@ -9,7 +9,6 @@
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "ops/exportops.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ int usage(const std::string& problem) {
 
 }  // namespace
 
-int cli::runExport(const Args& given, const metadata::TagOptions& tags) {
+int cli::runExport(const Args& given, const ops::TagSettings& tags) {
   Args args;
   bool options = true;
   for (const std::string& arg : given) {
@@ -54,12 +53,11 @@ int cli::runExport(const Args& given, const metadata::TagOptions& tags) {
   request.tags = tags;
   if (args.size() > 2) {
     request.only.emplace();
-    for (auto name = args.begin() + 2; name != args.end(); ++name)
-      request.only->push_back(platform::utf8ToCp932(*name));
+    for (auto name = args.begin() + 2; name != args.end(); ++name) request.only->push_back(*name);
   }
   const ops::ExportReport report = ops::exportTracks(*drive, request, progressLine());
   if (::isatty(STDERR_FILENO) == 1 && report.count > 0) std::fputc('\n', stderr);
-  if (!report.error.empty()) {
+  if (!report.ok()) {
     std::fprintf(stderr, "trackdeck-cli export: %s\n", report.message().c_str());
     return 1;
   }

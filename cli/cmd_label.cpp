@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/commands.h"
-#include "device/labelfile.h"
-#include "device/labelrenderer.h"
-#include "platform/codepage.h"
-#include "platform/fileops.h"
+#include "ops/labels.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ struct LabelArgs {
   std::optional<std::string> file;
   std::optional<std::string> text;
   std::optional<std::string> png;
-  device::LabelFont font;
+  ops::LabelFont font;
   bool fontGiven = false;
 };
 
@@ -63,8 +61,7 @@ std::optional<std::string> parse(const cli::Args& args, LabelArgs& out) {
 }
 
 // Texts come from the drive: keep control bytes away from the terminal.
-std::string printable(std::string_view cp932) {
-  std::string utf8 = platform::cp932ToUtf8(cp932);
+std::string printable(std::string utf8) {
   for (char& c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = '?';
@@ -72,25 +69,21 @@ std::string printable(std::string_view cp932) {
   return utf8;
 }
 
-bool ink(const device::LabelBitmap& bitmap, int x, int y) {
-  return ((bitmap.columns[static_cast<std::size_t>(x)] >> y) & 1U) != 0;
-}
-
-void printArt(const device::LabelBitmap& bitmap) {
+void printArt(const ops::LabelImage& bitmap) {
   if (bitmap.width == 0) {
     std::puts("(empty bitmap)");
     return;
   }
   for (int y = 0; y < kRows; ++y) {
     std::string line;
-    for (int x = 0; x < bitmap.width; ++x) line += ink(bitmap, x, y) ? kInk : kBlank;
+    for (int x = 0; x < bitmap.width; ++x) line += bitmap.ink(x, y) ? kInk : kBlank;
     std::puts(line.c_str());
   }
 }
 
-void printRecord(const device::LabelRecord& label) {
+void printRecord(const ops::LabelContent& label) {
   std::printf("kind: %s\n", label.track ? "track" : "playlist");
-  std::printf("width: %d\n", label.bitmap.width);
+  std::printf("width: %d\n", label.image.width);
   std::printf("bytes per second: %u\n", static_cast<unsigned>(label.bytesPerSecond));
   std::printf("duration: %u s\n", static_cast<unsigned>(label.duration));
   std::printf("sample rate: %u Hz\n", static_cast<unsigned>(label.sampleRate));
@@ -103,27 +96,22 @@ void printRecord(const device::LabelRecord& label) {
   }
 }
 
-int showFile(const std::string& file, device::LabelBitmap& bitmap) {
-  const auto bytes = platform::readFileHead(file, device::kLabelRecordSize + 1);
-  if (!bytes) return fail("cannot read '" + file + "'");
-  if (!device::isLabelRecord(*bytes)) {
-    return fail("'" + file + "' is not a label record (" + std::to_string(bytes->size()) +
-                (bytes->size() > device::kLabelRecordSize ? " or more" : "") +
-                " bytes; a label has 1024, with a track's or a playlist's fixed bytes)");
-  }
-  const device::LabelRecord label = device::decodeLabelRecord(*bytes);
-  printRecord(label);
-  bitmap = label.bitmap;
+int showFile(const std::string& file, ops::LabelImage& bitmap) {
+  ops::LabelFileRead read = ops::readLabelFile(file);
+  if (!read.error.empty()) return fail(read.error);
+  printRecord(read.label);
+  bitmap = std::move(read.label.image);
   return 0;
 }
 
-int renderText(const LabelArgs& args, device::LabelBitmap& bitmap) {
-  device::registerFontSubstitutes();
-  if (!device::canRenderLabels())
-    return fail("no font engine available (" + device::labelEngineProblem() + ")");
-  bitmap = device::renderLabel(platform::utf8ToCp932(*args.text), args.font);
-  const device::LabelCellMetrics cell = device::labelCellMetrics(args.font);
-  std::printf("font: %s, %.2f px\n", args.font.face.c_str(), cell.pixelSize);
+int renderText(const LabelArgs& args, ops::LabelImage& bitmap) {
+  ops::prepareLabelFonts();
+  if (const std::string problem = ops::labelEngineProblem(); !problem.empty())
+    return fail("no font engine available (" + problem + ")");
+  bitmap = ops::drawLabel(*args.text, args.font);
+  const ops::LabelCell cell = ops::labelCellOf(args.font);
+  const std::string face = args.font.face.empty() ? ops::defaultLabelFace() : args.font.face;
+  std::printf("font: %s, %.2f px\n", face.c_str(), cell.pixelSize);
   std::printf("width: %d\n", bitmap.width);
   return 0;
 }
@@ -133,13 +121,13 @@ int renderText(const LabelArgs& args, device::LabelBitmap& bitmap) {
 int cli::runLabel(const Args& args) {
   LabelArgs parsed;
   if (const auto error = parse(args, parsed)) return fail(*error);
-  device::LabelBitmap bitmap;
+  ops::LabelImage bitmap;
   const int status = parsed.file ? showFile(*parsed.file, bitmap) : renderText(parsed, bitmap);
   if (status != 0) return status;
   printArt(bitmap);
   if (parsed.png) {
     if (bitmap.width == 0) return fail("the label is empty; no PNG written");
-    if (!device::saveLabelPng(bitmap, *parsed.png, kPngScale))
+    if (!ops::saveLabelPng(bitmap, *parsed.png, kPngScale))
       return fail("cannot write '" + *parsed.png + "'");
   }
   return 0;

@@ -1,28 +1,19 @@
 // trackdeck-cli add and rm.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
 #include "cli/progressline.h"
-#include "device/indexfile.h"
+#include "ops/drivelist.h"
 #include "ops/listentries.h"
 #include "ops/reporttext.h"
 #include "ops/trackops.h"
-#include "ops/writesession.h"
-#include "platform/codepage.h"
-#include "platform/drive.h"
-#include "platform/drivetable.h"
-#include "platform/fileops.h"
-#include "tracks/trackwriter.h"
+#include "ops/workspace.h"
 
 namespace fs = std::filesystem;
 
@@ -76,14 +67,17 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
   return {};
 }
 
-tracks::WriteOptions writeOptions(const AddArgs& args) {
-  tracks::WriteOptions options = cli::labelSettings();
-  if (args.format) options.format = platform::utf8ToCp932(*args.format);
-  if (args.font) options.font.face = *args.font;
-  return options;
+ops::WriteSettings writeSettings(const AddArgs& args) {
+  ops::WriteSettings settings;
+  settings.label = cli::labelSettings();
+  if (args.format) settings.label.format = ops::toPlayerText(*args.format);
+  if (args.font) settings.label.font.face = *args.font;
+  settings.convert = cli::convertSettings();
+  settings.layout = args.init ? ops::Layout::MakeIfMissing : ops::Layout::Existing;
+  return settings;
 }
 
-std::optional<platform::Drive> driveArg(const char* command, const std::string& arg) {
+std::optional<ops::DriveRef> driveArg(const char* command, const std::string& arg) {
   auto drive = cli::parseDriveArg(arg);
   if (!drive) {
     fail(command, "unknown drive '" + arg + "': neither a letter of the drive table nor a folder");
@@ -101,22 +95,25 @@ int refused(const char* command, const std::string& why) {
 // The first missing FILE or unreadable list; empty when all are there.
 std::string missingFile(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
-    if (!platform::fileExists(file)) return file;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return file;
   }
   return {};
 }
 
-int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool init) {
+int writeAndReport(ops::Workspace& ws, ops::WriteSettings settings) {
   // Told as each batch is named by the index: a run killed later leaves this record.
-  const tracks::BatchWritten told = [](const std::vector<tracks::WrittenTrack>& batch) {
-    for (const tracks::WrittenTrack& track : batch)
+  settings.batchWritten = [](const std::vector<ops::WrittenTrack>& batch) {
+    for (const ops::WrittenTrack& track : batch)
       std::printf("%s <- %s\n", track.name.c_str(), track.source.c_str());
     std::fflush(stdout);
   };
   ops::TrackWriteReport report;
   {
     cli::ProgressLine progress;
-    report = ops::writeTracks(ws, options, progress.callback(), init, progress.converting(), told);
+    settings.progress = progress.callback();
+    settings.converting = progress.converting();
+    report = ops::writeTracks(ws, settings);
   }
   for (const std::string& warning : report.warnings)
     std::fprintf(stderr, "trackdeck-cli add: warning: %s\n", warning.c_str());
@@ -128,18 +125,9 @@ int writeAndReport(ops::Workspace& ws, const tracks::WriteOptions& options, bool
   return 1;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
+int cli::runAdd(const Args& args, const ops::TagSettings& tags) {
   AddArgs parsed;
   if (const std::string problem = parseAdd(args, parsed); !problem.empty()) {
     return usage(kAddUsage, problem);
@@ -150,21 +138,21 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
   if (const std::string missing = missingFile(files); !missing.empty()) {
     return fail("add", "no such file: " + missing);
   }
-  std::string why;
-  auto ws = ops::lockAndLoad(*drive, parsed.init, why);
-  if (!ws) return refused("add", why);
-  if (!ws->unreadable.empty()) return fail("add", ws->unreadable);
+  const ops::WriteSettings settings = writeSettings(parsed);
+  const ops::HeldWorkspace held = ops::lockAndLoad(*drive, settings.layout);
+  if (!held.ws) return refused("add", held.outcome.error);
+  ops::Workspace& ws = *held.ws;
+  if (const std::string why = ops::unreadableReason(ws); !why.empty()) return fail("add", why);
   // Read under the lock, then let go: the files are read and converted
   // without it (a source may read slowly, or never), and the write takes it again.
-  ws->held.reset();
-  const tracks::WriteOptions options = writeOptions(parsed);
-  const platform::DriveTable table = platform::DriveTable::load(false);
+  ops::releaseHold(ws);
+  const ops::DriveEntries table = ops::loadDriveTable(false);
   const std::string leftOutEntries = ops::refusalList("These entries of the lists were left out:",
                                                       ops::listEntriesLeftOut(files, table));
   if (!leftOutEntries.empty())
     std::fprintf(stderr, "trackdeck-cli add: %s", leftOutEntries.c_str());
   const ops::AddReport added =
-      ops::addFiles(*ws, files, table, {tags, parsed.copyDuplicates, options.convert});
+      ops::addFiles(ws, files, {tags, parsed.copyDuplicates, settings.convert, table});
   if (const std::string refusals = added.refusals(); !refusals.empty()) {
     std::fprintf(stderr, "trackdeck-cli add: %s", refusals.c_str());
   }
@@ -177,7 +165,7 @@ int cli::runAdd(const Args& args, const metadata::TagOptions& tags) {
     return fail("add", added.refused.empty() ? "the lists name no file that exists"
                                              : "no file was left to write");
   }
-  const int status = writeAndReport(*ws, options, parsed.init);
+  const int status = writeAndReport(ws, settings);
   return leftOut != 0 ? leftOut : status;
 }
 
@@ -185,19 +173,13 @@ int cli::runRm(const Args& args) {
   if (args.size() < 2) return usage(kRmUsage, "rm needs a DRIVE and at least one NAME");
   const auto drive = driveArg("rm", args.front());
   if (!drive) return 1;
-  std::string why;
-  auto ws = ops::lockAndLoad(*drive, false, why);
-  if (!ws) return refused("rm", why);
-  if (!ws->unreadable.empty()) return fail("rm", ws->unreadable);
-  for (auto name = args.begin() + 1; name != args.end(); ++name) {
-    const std::string stored = platform::utf8ToCp932(*name);
-    bool found = false;
-    for (tracks::TrackRow& row : ws->tracks) {
-      if (sameName(row.caption, stored)) row.selected = found = true;
-    }
-    if (!found) return fail("rm", "no stored track named " + *name + " on the drive");
-  }
-  const ops::KillReport report = ops::killSelected(*ws, true);
+  const ops::HeldWorkspace held = ops::lockAndLoad(*drive, ops::Layout::Existing);
+  if (!held.ws) return refused("rm", held.outcome.error);
+  ops::Workspace& ws = *held.ws;
+  if (const std::string why = ops::unreadableReason(ws); !why.empty()) return fail("rm", why);
+  if (const auto missing = ops::selectTracksNamed(ws, Args(args.begin() + 1, args.end())))
+    return fail("rm", "no stored track named " + *missing + " on the drive");
+  const ops::KillReport report = ops::killRows(ws, ops::List::Tracks);
   if (const std::string message = report.message(); !message.empty()) return fail("rm", message);
   return 0;
 }

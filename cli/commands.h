@@ -4,25 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "metadata/tagoptions.h"
+#include "ops/vocabulary.h"
 
 namespace cli {
 
 using Args = std::vector<std::string>;
 
 // Those that read tracks' tags are told how (the settings, or --classic-tags).
-int runInfo(const Args& args, const metadata::TagOptions& tags);  // info [--json] FILE...
+int runInfo(const Args& args, const ops::TagSettings& tags);  // info [--json] FILE...
 int runLabel(const Args& args);  // label FILE | label --text TEXT [--font F] [--bold] [--italic]
                                  // [--png FILE]
-int runLs(const Args& args, const metadata::TagOptions& tags);   // ls [--json] DRIVE
-int runAdd(const Args& args, const metadata::TagOptions& tags);  // add DRIVE FILE|LIST.m3u...
-                                                                 // [--format F] [--font FACE]
-int runRm(const Args& args);                                     // rm DRIVE NAME...
+int runLs(const Args& args, const ops::TagSettings& tags);   // ls [--json] DRIVE
+int runAdd(const Args& args, const ops::TagSettings& tags);  // add DRIVE FILE|LIST.m3u...
+                                                             // [--format F] [--font FACE]
+int runRm(const Args& args);                                 // rm DRIVE NAME...
 // playlist new|rename|rm|up|down|add|drop|import DRIVE ...
-int runPlaylist(const Args& args, const metadata::TagOptions& tags);
-int runCheck(const Args& args);                                     // check [--repair] DRIVE
-int runEject(const Args& args);                                     // eject DRIVE
-int runExport(const Args& args, const metadata::TagOptions& tags);  // export DRIVE DIR [TRACK...]
-int runLog(const Args& args);                                       // log [--lines N]
+int runPlaylist(const Args& args, const ops::TagSettings& tags);
+int runCheck(const Args& args);                                 // check [--repair] DRIVE
+int runEject(const Args& args);                                 // eject DRIVE
+int runExport(const Args& args, const ops::TagSettings& tags);  // export DRIVE DIR [TRACK...]
+int runLog(const Args& args);                                   // log [--lines N]
 
 }  // namespace cli

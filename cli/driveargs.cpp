@@ -1,13 +1,12 @@
 // The DRIVE argument of the commands, and the window's label settings.
 #include "cli/driveargs.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "device/labelrenderer.h"
+#include "ops/drivelist.h"
+#include "ops/labels.h"
 #include "ops/settings.h"
-#include "platform/drivetable.h"
 
 namespace fs = std::filesystem;
 
@@ -16,11 +15,12 @@ namespace {
 // The letter of "e", "e:", "e:\" or "e:/"; 0 for any other text.
 char letterOf(const std::string& arg) {
   if (arg.empty() || arg.size() > 3) return 0;
-  const auto c = static_cast<unsigned char>(arg[0]);
-  if (!std::isalpha(c) || c > 0x7f) return 0;
+  const char c = arg[0];
+  if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z')) return 0;
   if (arg.size() >= 2 && arg[1] != ':') return 0;
   if (arg.size() == 3 && arg[2] != '\\' && arg[2] != '/') return 0;
-  return static_cast<char>(std::tolower(c));
+  // The table takes a letter in either case.
+  return c;
 }
 
 fs::path absoluteFolder(const fs::path& folder) {
@@ -35,50 +35,47 @@ fs::path absoluteFolder(const fs::path& folder) {
 
 // The table's letter when it maps exactly this folder, else the first letter
 // from d the table leaves free: a folder drive needs some letter of its own.
-char letterForFolder(const platform::DriveTable& table, const fs::path& folder) {
-  std::error_code ec;
-  for (const platform::DriveEntry& entry : table.entries()) {
-    if (fs::equivalent(entry.folder, folder, ec)) return entry.letter;
-  }
+char letterForFolder(const ops::DriveEntries& table, const fs::path& folder) {
+  if (const char letter = ops::letterOf(table, folder); letter != 0) return letter;
   for (char c = 'd'; c <= 'y'; ++c) {
-    if (!table.folderOf(c)) return c;
+    if (!ops::driveFor(table, c).valid()) return c;
   }
   return 'z';
 }
 
 // The window's settings file where the window finds it; the defaults without one.
 ops::Settings windowSettings() {
-  const fs::path path =
-      ops::existingSettingsPath(ops::windowExecutableFor(platform::executablePath()));
+  const fs::path path = ops::existingSettingsPath(ops::windowExecutableFor(ops::executablePath()));
   return path.empty() ? ops::Settings{} : ops::loadSettings(path);
 }
 
 }  // namespace
 
-std::optional<platform::Drive> cli::parseDriveArg(const std::string& arg) {
+std::optional<ops::DriveRef> cli::parseDriveArg(const std::string& arg) {
   if (arg.empty()) return std::nullopt;
-  const platform::DriveTable table = platform::DriveTable::load(false);
+  const ops::DriveEntries table = ops::loadDriveTable(false);
   const char letter = letterOf(arg);
   const bool explicitLetter = letter != 0 && arg.size() >= 2;
   if (letter != 0) {
-    if (auto folder = table.folderOf(letter)) return platform::Drive(letter, *folder);
+    if (const ops::DriveRef drive = ops::driveFor(table, letter); drive.valid()) return drive;
     if (explicitLetter) return std::nullopt;
   }
   std::error_code ec;
   if (!fs::is_directory(arg, ec)) return std::nullopt;
   const fs::path folder = absoluteFolder(arg);
   if (folder.empty()) return std::nullopt;
-  return platform::Drive(letterForFolder(table, folder), folder);
+  return ops::DriveRef{letterForFolder(table, folder), folder};
 }
 
-tracks::WriteOptions cli::labelSettings() {
-  device::registerFontSubstitutes();
-  const ops::Settings settings = windowSettings();
-  return {settings.labelFormat, settings.labelFont(), settings.convertOptions()};
+ops::LabelSettings cli::labelSettings() {
+  ops::prepareLabelFonts();
+  return windowSettings().labelSettings();
 }
 
-metadata::TagOptions cli::tagSettings(bool classic) {
-  metadata::TagOptions options = windowSettings().tagOptions();
-  if (classic) options.unicode = false;
-  return options;
+ops::ConvertSettings cli::convertSettings() { return windowSettings().convertSettings(); }
+
+ops::TagSettings cli::tagSettings(bool classic) {
+  ops::TagSettings tags = windowSettings().tagSettings();
+  if (classic) tags.unicode = false;
+  return tags;
 }

@@ -37,7 +37,7 @@ ProgressLine::~ProgressLine() {
   if (shown_ && drawn_) std::fputc('\n', stderr);
 }
 
-tracks::WriteProgress ProgressLine::callback() {
+ops::WriteProgress ProgressLine::callback() {
   return [this](int done, int count, std::int64_t copied, std::int64_t total) {
     draw("writing track %d of %d, %.1f of %.1f MB on the drive", done < count ? done + 1 : count,
          count, static_cast<double>(copied) / kMegabyte, static_cast<double>(total) / kMegabyte);

@@ -3,8 +3,7 @@
 
 #include <signal.h>
 
-#include "ops/trackops.h"
-#include "tracks/trackwriter.h"
+#include "ops/vocabulary.h"
 
 namespace cli {
 
@@ -37,7 +36,7 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   // Each returns false once Ctrl-C was pressed.
-  tracks::WriteProgress callback();
+  ops::WriteProgress callback();
   ops::ConvertProgress converting();
 
  private:

@@ -7,6 +7,7 @@
 #include "ops/workspace.h"
 #include "ops/workspacestate.h"
 #include "ops/writesession.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "playlists/catalogue.h"
@@ -90,6 +91,24 @@ const tracks::Rows& rowsOf(const Workspace& ws, List list) {
 }
 
 WorkspacePtr emptyWorkspace() { return std::make_shared<Workspace>(); }
+
+WorkspacePtr copyWorkspace(const Workspace& ws) { return std::make_shared<Workspace>(ws); }
+
+void releaseHold(Workspace& ws) { ws.held.reset(); }
+
+void readTagsAs(Workspace& ws, const TagSettings& tags) { ws.tags = toTagOptions(tags); }
+
+std::optional<std::string> selectTracksNamed(Workspace& ws, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string stored = platform::utf8ToCp932(name);
+    bool found = false;
+    for (tracks::TrackRow& row : ws.tracks) {
+      if (platform::equalsIgnoringAsciiCase(row.caption, stored)) row.selected = found = true;
+    }
+    if (!found) return name;
+  }
+  return std::nullopt;
+}
 
 void reloadWorkspace(Workspace& ws, const DriveRef& drive, const LoadSettings& settings) {
   LoadOptions options;

@@ -26,6 +26,8 @@ struct DriveChoice {
 [[nodiscard]] DriveEntries loadDriveTable(bool assignMounts);
 // The drive the table maps the letter to; no drive when it maps none.
 [[nodiscard]] DriveRef driveFor(const DriveEntries& table, char letter);
+// The letter of the drive whose folder holds the path (the folder itself, or one above it), or 0.
+[[nodiscard]] char driveHolding(const DriveEntries& table, const std::filesystem::path& hostPath);
 // The letter the table gives the folder, or 0.
 [[nodiscard]] char letterOf(const DriveEntries& table, const std::filesystem::path& folder);
 // The folder holds H2.PL or a MUSIC folder.

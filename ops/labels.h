@@ -36,4 +36,36 @@ void prepareLabelFonts();
 // The text drawn as the player's label of it would show it.
 [[nodiscard]] LabelImage drawLabel(std::string_view utf8, const LabelFont& font);
 
+// The font at the label's 12-pixel cell: the pixel size used (fractional when
+// no whole size gives a cell of exactly 12), its ascent and descent.
+struct LabelCell {
+  double pixelSize = 0;
+  double ascent = 0;
+  double descent = 0;
+};
+[[nodiscard]] LabelCell labelCellOf(const LabelFont& font);
+
+// What a label file of the player holds. Figures are as stored.
+struct LabelContent {
+  bool track = false;  // else a playlist's label
+  std::uint16_t bytesPerSecond = 0;
+  std::uint32_t duration = 0;    // seconds
+  std::uint32_t sampleRate = 0;  // Hz
+  std::uint32_t bitRate = 0;     // bit/s
+  std::array<std::string, 4>
+      texts;  // UTF-8: a track's title, artist, album, comment; a playlist's name first
+  LabelImage image;
+};
+// A label file read: its content, or why the file is none (error set).
+struct LabelFileRead {
+  LabelContent label;
+  std::string error;
+};
+[[nodiscard]] LabelFileRead readLabelFile(const std::filesystem::path& file);
+
+// The image as a PNG, black ink on white, each pixel a square of scale pixels;
+// false when it is empty or cannot be written.
+[[nodiscard]] bool saveLabelPng(const LabelImage& image, const std::filesystem::path& file,
+                                int scale);
+
 }  // namespace ops

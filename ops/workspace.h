@@ -20,6 +20,10 @@ using WorkspacePtr = std::shared_ptr<Workspace>;
 
 // A workspace of no drive: nothing loaded.
 [[nodiscard]] WorkspacePtr emptyWorkspace();
+// A workspace of its own with the same drive, lists and selections: what an
+// operation changes in the copy leaves the original as it was (work off the
+// window's thread that may stop halfway).
+[[nodiscard]] WorkspacePtr copyWorkspace(const Workspace& ws);
 
 // done of count tracks summarised; false cancels (the workspace is then empty).
 using LoadProgress = std::function<bool(int done, int count)>;
@@ -45,6 +49,11 @@ struct HeldWorkspace {
   Outcome outcome;
 };
 [[nodiscard]] HeldWorkspace lockAndLoad(const DriveRef& drive, Layout layout);
+// Lets go of the lock lockAndLoad took: the files are then read and converted
+// without it (a source may read slowly, or never), and the write takes it again.
+void releaseHold(Workspace& ws);
+// Every later read of a track of the workspace reads its tags so.
+void readTagsAs(Workspace& ws, const TagSettings& tags);
 
 [[nodiscard]] bool isLoaded(const Workspace& ws);
 [[nodiscard]] DriveRef loadedDrive(const Workspace& ws);
@@ -67,6 +76,10 @@ struct HeldWorkspace {
 [[nodiscard]] std::size_t rowCount(const Workspace& ws, List list);
 // The selection of one list, a flag per row (missing ones are not selected).
 void setSelection(Workspace& ws, List list, const std::vector<bool>& selected);
+// Selects the rows of the track list whose name on the player is one of names
+// (case aside); the first name no row has, or nullopt when each has one.
+[[nodiscard]] std::optional<std::string> selectTracksNamed(Workspace& ws,
+                                                           const std::vector<std::string>& names);
 
 // A playlist of the catalogue as the front ends show it.
 struct PlaylistInfo {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/mainunit.h"
-#include "platform/drivetable.h"
+#include "ops/workspace.h"
 
 struct FormFixture {
   QTemporaryDir dir;
@@ -20,7 +20,7 @@ struct FormFixture {
   std::filesystem::path player() const { return root() / "player"; }  // drive e:
   std::filesystem::path other() const { return root() / "other"; }    // drive d:
   std::filesystem::path settings() const { return root() / "trackdeck.INI"; }
-  platform::DiskSpace space{100'000'000, 60'000'000};
+  ops::DiskSpace space{100'000'000, 60'000'000};
   bool realSpace = false;
   // Called at each query of the disk space (the window's worker asks too), before it is answered.
   std::function<void()> onDiskSpace;
@@ -42,10 +42,10 @@ struct FormFixture {
     e.settingsPath = settings();
     e.executable = other() / "trackdeck";  // the program "lives" on d:
     const auto p = player(), o = other();
-    e.driveTable = [p, o] { return platform::DriveTable({{'d', o, "OTHER"}, {'e', p, "PLAYER"}}); };
-    e.diskSpace = [this](const platform::Drive& d) {
+    e.driveTable = [p, o] { return ops::DriveEntries{{'d', o, "OTHER"}, {'e', p, "PLAYER"}}; };
+    e.diskSpace = [this](const ops::DriveRef& d) {
       if (onDiskSpace) onDiskSpace();
-      return realSpace ? platform::queryDiskSpace(d.root()) : space;
+      return realSpace ? ops::queryDiskSpace(d) : space;
     };
     e.showMessage = [this](const QString& m) { messages.push_back(m); };
     e.confirm = [this](const QString& q) {
@@ -104,6 +104,11 @@ inline bool dropFiles(QWidget* widget, const std::vector<std::filesystem::path>&
 inline std::filesystem::path fixture(const char* name) {
   const char* src = std::getenv("TRACKDECK_SOURCE_DIR");
   return std::filesystem::path(src != nullptr ? src : ".") / "tests" / "fixtures" / name;
+}
+
+// The window's track list as it holds it now.
+inline ops::Rows trackRows(const TMainForm& form) {
+  return ops::listRows(*form.Work, ops::List::Tracks);
 }
 
 inline std::string slurp(const std::filesystem::path& path) {

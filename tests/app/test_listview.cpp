@@ -8,6 +8,7 @@
 
 #include "app/listview.h"
 #include "device/subitems.h"
+#include "ops/workspacestate.h"
 
 namespace {
 
@@ -105,11 +106,18 @@ const std::vector<Case>& cases() {
   return table;
 }
 
+// The rows as the window gets them: from a workspace holding them.
+ops::Rows rowsAtTheDoor(const tracks::Rows& rows) {
+  const ops::WorkspacePtr ws = ops::emptyWorkspace();
+  ops::rowsOf(*ws, ops::List::Tracks) = rows;
+  return ops::listRows(*ws, ops::List::Tracks);
+}
+
 void show(TListView& view, const tracks::Rows& rows, const Hidden& hidden) {
-  std::function<bool(const tracks::TrackRow&)> filter;
+  std::function<bool(const ops::Row&)> filter;
   if (!hidden.empty())
-    filter = [&hidden](const tracks::TrackRow& row) { return hidden.count(row.caption) == 0; };
-  view.ShowRows(rows, true, filter);
+    filter = [&hidden](const ops::Row& row) { return hidden.count(row.caption) == 0; };
+  view.ShowRows(rowsAtTheDoor(rows), true, filter);
 }
 
 // One line per row (texts, tooltip, hidden, selected) and the row the keyboard is on.
@@ -177,13 +185,18 @@ class TestListView : public QObject {
     show(again, c.after, c.hiddenAfter);
     QCOMPARE(shownBy(again), want);
 
-    // The selection read back is the rows' own, less what the filter hides.
-    tracks::Rows read = c.after;
+    // The selection read back is the rows' own, less what the filter hides; a
+    // row the view does not show keeps its selection.
+    const ops::WorkspacePtr ws = ops::emptyWorkspace();
+    tracks::Rows& read = ops::rowsOf(*ws, ops::List::Tracks);
+    read = c.after;
     for (tracks::TrackRow& row : read) row.selected = !row.selected;
-    again.ReadSelection(read);
-    for (std::size_t i = 0; i < read.size(); ++i)
+    read.push_back(stored("TRACK999.MP3", "Z", true));
+    again.ReadSelection(*ws, ops::List::Tracks);
+    for (std::size_t i = 0; i < c.after.size(); ++i)
       QCOMPARE(read[i].selected,
                c.after[i].selected && c.hiddenAfter.count(c.after[i].caption) == 0);
+    QVERIFY(read.back().selected);
   }
 };
 

@@ -14,8 +14,23 @@
 #include "app/cgauge.h"
 #include "app/fontpicker.h"
 #include "app/listview.h"
+#include "device/subitems.h"
 #include "filedrop/dropdst.h"
+#include "ops/labels.h"
+#include "ops/workspacestate.h"
 #include "tests/app/formfixture.h"
+
+namespace {
+
+// A pending row of the track list for a host file, put there without reading the file.
+void addPendingRow(TMainForm& form, const std::string& path) {
+  tracks::TrackRow row;
+  row.caption = path;
+  row.sub[device::kStatus] = device::kPendingMarker;
+  ops::rowsOf(*form.Work, ops::List::Tracks).push_back(row);
+}
+
+}  // namespace
 
 class TestMainForm : public QObject {
   Q_OBJECT
@@ -54,7 +69,7 @@ void TestMainForm::firstRunDefaults() {
   // Nothing loaded: the gauge was never updated.
   QCOMPARE(form->CGauge1->Text(), QStringLiteral("100%"));
   QCOMPARE(form->CGauge1->ForeColor(), QColor(Qt::black));
-  QCOMPARE(form->LabelQFont().family(), QString::fromUtf8(device::LabelFont{}.face));
+  QCOMPARE(form->LabelQFont().family(), QString::fromStdString(ops::defaultLabelFace()));
   QVERIFY(!form->LabelQFont().bold());
   QVERIFY(form->FormClose());
   const std::string ini = fx.readSettings();
@@ -219,10 +234,7 @@ void TestMainForm::gauge() {
     const auto source = fx.root() / "pending.mp3";
     std::ofstream(source).close();
     std::filesystem::resize_file(source, static_cast<std::uintmax_t>(pending));
-    tracks::TrackRow row;
-    row.caption = source.string();
-    row.sub[device::kStatus] = device::kPendingMarker;
-    form->Rows1.push_back(row);
+    addPendingRow(*form, source.string());
   }
   form->UpdateCapacityGauge();
   QTEST(form->CGauge1->Text(), "text");
@@ -251,12 +263,8 @@ void TestMainForm::gaugeCountsOrdinaryPendingFilesOnly() {
   const auto hidden = fx.root() / ".hidden.mp3";
   std::ofstream(hidden).close();
   std::filesystem::resize_file(hidden, 50'000'000);
-  for (const std::string& caption : {hidden.string(), (fx.root() / "gone.mp3").string()}) {
-    tracks::TrackRow row;
-    row.caption = caption;
-    row.sub[device::kStatus] = device::kPendingMarker;
-    form->Rows1.push_back(row);
-  }
+  for (const std::string& caption : {hidden.string(), (fx.root() / "gone.mp3").string()})
+    addPendingRow(*form, caption);
   form->UpdateCapacityGauge();
   QCOMPARE(form->CGauge1->Text(), QStringLiteral("40%"));
 }

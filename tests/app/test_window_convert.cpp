@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "app/listview.h"
-#include "device/subitems.h"
 #include "metadata/mpegaudio.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/scopedtmpdir.h"
@@ -41,17 +40,17 @@ class TestWindowConvert : public QObject {
     QCOMPARE(form.ListView1->topLevelItemCount(), 1);
     const QTreeWidgetItem* row = form.ListView1->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("tone.flac"));
-    const QString size = row->text(device::kFileSize + 1);
+    const QString size = row->text(ops::kFileSize + 1);
     QVERIFY2(
         size.startsWith(QLatin1Char('~')) && size.endsWith(QStringLiteral(" (to be converted)")),
         qPrintable(size));
-    QCOMPARE(row->text(device::kTitle + 1), QStringLiteral("日本語のタイトル"));
+    QCOMPARE(row->text(ops::kTitle + 1), QStringLiteral("日本語のタイトル"));
 
     form.WriteButton->click();
     QVERIFY2(fx.messages.empty(), qPrintable(fx.messages.empty() ? QString() : fx.messages[0]));
     row = form.ListView1->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral("TRACK001.MP3"));
-    QCOMPARE(row->text(device::kFileSize + 1),
+    QCOMPARE(row->text(ops::kFileSize + 1),
              QString::number(fs::file_size(fx.player() / "MUSIC" / "TRACK001.MP3")));
     QCOMPARE(slurp(fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
     metadata::TMPEGaudio audio;

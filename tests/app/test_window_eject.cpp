@@ -30,21 +30,21 @@ class TestWindowEject : public QObject {
     fx.writeSettings("[Drive]\r\nDrive=e\r\n");
     const auto form = fx.form();
     form->show();
-    QVERIFY(form->Work.loaded());
+    QVERIFY(ops::isLoaded(*form->Work));
     form->AddPendingTrack(fixture("vbr_xing.mp3").string());
     QCOMPARE(form->ListView1->topLevelItemCount(), 2);
 
     fx.answer = false;
     form->Eject1->trigger();
     QCOMPARE(fx.questions.size(), std::size_t{1});
-    QVERIFY(form->Work.loaded());
+    QVERIFY(ops::isLoaded(*form->Work));
     QCOMPARE(form->ListView1->topLevelItemCount(), 2);
 
     fx.answer = true;
     form->Eject1->trigger();
     QCOMPARE(fx.questions.size(), std::size_t{2});
     QVERIFY(fx.messages.empty());
-    QVERIFY(!form->Work.loaded());
+    QVERIFY(!ops::isLoaded(*form->Work));
     QCOMPARE(form->ListView1->topLevelItemCount(), 0);
     QVERIFY(form->StatusBar1->currentMessage().startsWith(QString::fromUtf8(ops::kEjectFlushed)));
   }

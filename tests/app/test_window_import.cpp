@@ -28,7 +28,7 @@ class TestWindowImport : public QObject {
     // A track dropped here is no list: nothing happens but a hint.
     QVERIFY(dropFiles(form.PlayListListBox, {pc / "a.mp3"}));
     QVERIFY(fx.messages.empty());
-    QCOMPARE(form.Rows1.size(), std::size_t{0});
+    QCOMPARE(ops::rowCount(*form.Work, ops::List::Tracks), std::size_t{0});
 
     QVERIFY(dropFiles(form.PlayListListBox, {pc / "Road trip.m3u8"}));
     QCOMPARE(fx.messages.size(), std::size_t{1});
@@ -41,7 +41,7 @@ class TestWindowImport : public QObject {
              std::string("2\nTRACK001.MP3\nTRACK002.MP3\n"));
     QCOMPARE(form.PlayListListBox->count(), 1);
     QCOMPARE(form.ListView2->topLevelItemCount(), 2);
-    QCOMPARE(form.Rows1.size(), std::size_t{2});
+    QCOMPARE(ops::rowCount(*form.Work, ops::List::Tracks), std::size_t{2});
 
     // On the playlist view too; the track the player holds is listed, not copied again.
     QVERIFY(dropFiles(form.ListView2->viewport(), {pc / "evening.pls"}));

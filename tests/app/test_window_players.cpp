@@ -22,15 +22,15 @@ class TestWindowPlayers : public QObject {
   // A window whose drive table the test changes, as mounts would.
   struct Setup {
     FormFixture fx;
-    std::shared_ptr<std::vector<platform::DriveEntry>> mounted =
-        std::make_shared<std::vector<platform::DriveEntry>>();
+    std::shared_ptr<std::vector<ops::DriveEntry>> mounted =
+        std::make_shared<std::vector<ops::DriveEntry>>();
     std::unique_ptr<TMainForm> form;
 
     explicit Setup(const char* settings = "") {
       fx.writeSettings(settings);
       *mounted = {{'d', fx.other(), "OTHER"}};
       TMainFormEnv env = fx.env();
-      env.driveTable = [table = mounted] { return platform::DriveTable(*table); };
+      env.driveTable = [table = mounted] { return *table; };
       form = std::make_unique<TMainForm>(env);
     }
     // A player's folder with a layout, in the table under letter.
@@ -41,8 +41,7 @@ class TestWindowPlayers : public QObject {
       form->MountsChanged();
     }
     void pull(char letter) {
-      std::erase_if(*mounted,
-                    [letter](const platform::DriveEntry& e) { return e.letter == letter; });
+      std::erase_if(*mounted, [letter](const ops::DriveEntry& e) { return e.letter == letter; });
       form->MountsChanged();
     }
     [[nodiscard]] bool offered() const { return !form->PlayerPanel->isHidden(); }
@@ -91,7 +90,7 @@ void TestWindowPlayers::loadFromOffer() {
   s.form->LoadPlayerButton->click();
   QCOMPARE(s.form->DriveBoxDrive(), 'e');
   QCOMPARE(s.form->DriveComboBox1->currentText(), QStringLiteral("e: [PLAYER]"));
-  QCOMPARE(s.form->LoadedDrive().letter(), 'e');
+  QCOMPARE(s.form->LoadedDrive().letter, 'e');
   QVERIFY(!s.offered());
 }
 
@@ -136,10 +135,11 @@ void TestWindowPlayers::commandLineFilesArePending() {
   for (const char* name : {"first.mp3", "list.m3u", "notes.mp3"})
     env.openFiles.append(QString::fromStdString((pc / name).string()));
   TMainForm form(env);
-  QCOMPARE(form.LoadedDrive().letter(), 'e');
-  QCOMPARE(form.Rows1.size(), 2u);
-  for (const tracks::TrackRow& row : form.Rows1) QVERIFY(row.pending());
-  QCOMPARE(form.Rows1[1].caption, (pc / "sub" / "second.mp3").string());
+  QCOMPARE(form.LoadedDrive().letter, 'e');
+  const ops::Rows rows = trackRows(form);
+  QCOMPARE(rows.size(), 2u);
+  for (const ops::Row& row : rows) QVERIFY(row.pending);
+  QCOMPARE(rows[1].caption, (pc / "sub" / "second.mp3").string());
   QCOMPARE(form.ListView1->topLevelItemCount(), 2);
   // The refusal is said once, as for a drop.
   QCOMPARE(fx.messages.size(), 1u);

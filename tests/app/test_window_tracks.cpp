@@ -85,7 +85,7 @@ class TestWindowTracks : public QObject {
     s.form->Reflesh1->trigger();
     QCOMPARE(captions(s.form->ListView1),
              QStringList({QStringLiteral("TRACK001.MP3"), QStringLiteral("TRACK002.MP3")}));
-    QCOMPARE(s.form->Rows1[0].sub[device::kStatus], std::string(device::kStoredMarker));
+    QVERIFY(!trackRows(*s.form)[0].pending);
     QCOMPARE(s.form->ListView1->topLevelItem(0)->text(1),
              QStringLiteral("C"));  // title from the tag
   }
@@ -121,11 +121,11 @@ class TestWindowTracks : public QObject {
     s.form->ListView1->setFocus();
     s.form->ListView1->topLevelItem(2)->setSelected(true);
     s.form->UP1->trigger();
-    QCOMPARE(s.form->Rows1[1].caption, s.a.string());
-    QCOMPARE(s.form->Rows1[2].caption, s.b.string());
+    QCOMPARE(trackRows(*s.form)[1].caption, s.a.string());
+    QCOMPARE(trackRows(*s.form)[2].caption, s.b.string());
     QVERIFY(s.form->ListView1->topLevelItem(1)->isSelected());
     s.form->DOWN1->trigger();
-    QCOMPARE(s.form->Rows1[1].caption, s.b.string());
+    QCOMPARE(trackRows(*s.form)[1].caption, s.b.string());
   }
 
   void directWrite() {
@@ -141,7 +141,7 @@ class TestWindowTracks : public QObject {
   void directWriteLeavesTheRoomToTheWrite() {
     struct Case {
       const char* what;
-      platform::DiskSpace gauge;
+      ops::DiskSpace gauge;
     };
     const Case cases[] = {
         {"the gauge's figures full", {1'000'000, 10}},
@@ -187,8 +187,8 @@ class TestWindowTracks : public QObject {
     s.form->WriteButton->click();
     QCOMPARE(s.fx.messages.size(), std::size_t{1});
     QVERIFY(s.fx.messages[0].contains(QStringLiteral("first song.mp3")));
-    QCOMPARE(s.form->Rows1[0].caption, s.a.string());
-    QVERIFY(s.form->Rows1[0].pending());
+    QCOMPARE(trackRows(*s.form)[0].caption, s.a.string());
+    QVERIFY(trackRows(*s.form)[0].pending);
     QCOMPARE(slurp(s.fx.player() / "H2.PL"), std::string("1\nTRACK001.MP3\n"));
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.b));
   }
@@ -235,7 +235,7 @@ class TestWindowTracks : public QObject {
     s.form->DriveComboBox1->setCurrentIndex(d);
     Q_EMIT s.form->DriveComboBox1->activated(d);
     QCOMPARE(s.fx.questions.size(), std::size_t{1});
-    QCOMPARE(s.form->LoadedDrive().letter(), 'e');
+    QCOMPARE(s.form->LoadedDrive().letter, 'e');
     QCOMPARE(s.form->DriveBoxDrive(), 'e');
     QCOMPARE(s.form->ListView1->topLevelItemCount(), 1);
     QVERIFY(s.form->windowTitle().contains(QStringLiteral("e:")));
@@ -247,7 +247,7 @@ class TestWindowTracks : public QObject {
     s.form->DriveComboBox1->setCurrentIndex(d);
     Q_EMIT s.form->DriveComboBox1->activated(d);
     QCOMPARE(s.fx.questions.size(), std::size_t{1});  // nothing unwritten: no question
-    QCOMPARE(s.form->LoadedDrive().letter(), 'd');
+    QCOMPARE(s.form->LoadedDrive().letter, 'd');
     QCOMPARE(s.form->ListView1->topLevelItemCount(), 0);
     s.form->ListView1->setFocus();
     s.form->Kill1->trigger();

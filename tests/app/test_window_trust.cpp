@@ -279,13 +279,13 @@ class TestWindowTrust : public QObject {
     Setup s;
     s.form->ListNameEdit->setText(QStringLiteral("Mix"));
     s.form->NewListButton->click();
-    QCOMPARE(s.form->Catalogue.ShownPlaylist, 0);
+    QCOMPARE(ops::shownPlaylist(*s.form->Work), 0);
     QVERIFY(s.form->UpButton->isEnabled());
     s.select({0});
     QTest::mouseClick(
         s.form->PlayListListBox->viewport(), Qt::LeftButton, {},
         s.form->PlayListListBox->visualItemRect(s.form->PlayListListBox->item(0)).center());
-    QCOMPARE(s.form->Catalogue.ShownPlaylist, 0);
+    QCOMPARE(ops::shownPlaylist(*s.form->Work), 0);
   }
 
   void everyButtonStaysVisibleAtSmallAndLargeSizes() {

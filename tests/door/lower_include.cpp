@@ -1,0 +1,2 @@
+// A front end that includes a layer below the door: the build must refuse it.
+#include "tracks/trackrow.h"

@@ -1,0 +1,18 @@
+// Every header the front ends include, compiled as a front end sees them: a
+// header of the door that reaches below it fails here.
+#include "ops/drivecheck.h"
+#include "ops/driveidentity.h"
+#include "ops/drivelist.h"
+#include "ops/drivelog.h"
+#include "ops/eject.h"
+#include "ops/exportops.h"
+#include "ops/fileinfo.h"
+#include "ops/importops.h"
+#include "ops/labels.h"
+#include "ops/listentries.h"
+#include "ops/playlistops.h"
+#include "ops/reporttext.h"
+#include "ops/settings.h"
+#include "ops/trackops.h"
+#include "ops/vocabulary.h"
+#include "ops/workspace.h"
