@@ -146,6 +146,9 @@ std::set<std::string> storedNames(const Workspace& ws) {
 // workspace; dedupe leaves out a recording the player (or an earlier file) holds.
 AddReport readRows(const Workspace& ws, const std::vector<std::string>& paths,
                    const SyncOptions& options, bool dedupe, tracks::Rows& rows) {
+  rows.clear();
+  // Nothing to read: the player's own tracks are not read either.
+  if (paths.empty()) return {};
   Workspace scratch = ws;
   scratch.held = nullptr;
   const std::size_t before = scratch.tracks.size();
@@ -186,7 +189,9 @@ void classify(Workspace& ws, const SyncOptions& options, Work& work) {
   std::size_t next = 0;
   for (const AddOutcome& outcome : fresh.outcomes) {
     if (outcome.kind != AddOutcome::Kind::Added) continue;
-    work.replaces.emplace_back(work.remembered[outcome.path].name, rows[next++]);
+    const std::string& name = work.remembered[outcome.path].name;
+    work.onPlayer[outcome.path] = name;  // the same track, afresh
+    work.replaces.emplace_back(name, rows[next++]);
   }
   work.plan.refused.insert(work.plan.refused.end(), fresh.refused.begin(), fresh.refused.end());
 
