@@ -10,6 +10,7 @@
 #include "ops/eject.h"
 #include "ops/importops.h"
 #include "ops/playlistops.h"
+#include "ops/sync.h"
 #include "ops/trackops.h"
 #include "platform/appendlog.h"
 #include "platform/codepage.h"
@@ -146,6 +147,15 @@ void DriveLog::record(const CheckReport& report) const {
                     finding.detail + ")" + (finding.repaired ? ", repaired" : ""));
   }
   write("check --repair", lines);
+}
+
+void DriveLog::record(const SyncReport& report) const {
+  std::vector<std::string> lines{counted(report.written, "track", "tracks") + " written, " +
+                                 std::to_string(report.replaced) + " replaced, " +
+                                 std::to_string(report.removed) + " removed" +
+                                 (report.cancelled ? ", cancelled" : "")};
+  addLines(lines, report.message());
+  write("sync", lines);
 }
 
 void DriveLog::recordRefusal(std::string_view operation, std::string_view why) const {

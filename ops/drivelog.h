@@ -19,6 +19,7 @@ struct PlaylistResult;
 struct ImportReport;
 struct CheckReport;
 struct EjectReport;
+struct SyncReport;
 
 // $XDG_STATE_HOME/trackdeck/trackdeck.log (default ~/.local/state/trackdeck/).
 [[nodiscard]] std::filesystem::path driveLogFile();
@@ -41,6 +42,7 @@ class DriveLog {
   void record(const ImportReport& report) const;
   void record(const CheckReport& report) const;
   void record(const EjectReport& report) const;
+  void record(const SyncReport& report) const;
   // An operation refused before it could start (the drive busy, no player's layout).
   void recordRefusal(std::string_view operation, std::string_view why) const;
 

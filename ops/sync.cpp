@@ -582,6 +582,7 @@ SyncReport applySync(Workspace& ws, const SyncOptions& options) {
   report.plan = work.plan;
   if (!work.plan.ok()) {
     report.error = work.plan.error;
+    DriveLog(ws.drive).recordRefusal(kSyncOperation, report.error);
     return report;
   }
   if (work.plan.changesNothing()) return report;
@@ -600,6 +601,7 @@ SyncReport applySync(Workspace& ws, const SyncOptions& options) {
   if (!report.cancelled) writeNew(ws, options, work, memory, report);
   if (!report.cancelled && report.error.empty()) mirrorLists(ws, options, work, memory, report);
   ws.held = before;
+  DriveLog(ws.drive).record(report);
   return report;
 }
 
