@@ -22,10 +22,6 @@ namespace ops {
 
 namespace {
 
-constexpr char kUnwritten[] =
-    "the lists hold changes not written to the drive yet: write them or read the drive again "
-    "first";
-
 // The import's lock stays in the workspace for all its steps, so no other
 // writer comes between the tracks and the playlist naming them.
 class HeldLock {

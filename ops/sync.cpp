@@ -578,6 +578,11 @@ std::string SyncReport::message() const {
 
 SyncReport applySync(Workspace& ws, const SyncOptions& options) {
   SyncReport report;
+  // The sync reads and writes the lists as the drive holds them.
+  if (hasUnwrittenChanges(ws)) {
+    report.error = kUnwritten;
+    return report;
+  }
   Work work = plan(ws, options);
   report.plan = work.plan;
   if (!work.plan.ok()) {

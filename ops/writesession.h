@@ -18,6 +18,9 @@ namespace ops {
 inline constexpr char kNoDrive[] = "no drive is chosen";
 inline constexpr char kBusy[] = "the drive is busy: another Trackdeck is writing to it";
 inline constexpr char kGone[] = "the drive is no longer there";
+inline constexpr char kUnwritten[] =
+    "the lists hold changes not written to the drive yet: write them or read the drive again "
+    "first";
 inline constexpr char kOtherDrive[] =
     "another drive is now where the lists were read from: reload it (F5) first";
 inline constexpr char kChanged[] =
