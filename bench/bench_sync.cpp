@@ -1,0 +1,114 @@
+// A sync plan with nothing changed against a full player, and the yardstick:
+// a bare stat of every library file. The memory's sizes and times answer the
+// plan; no unchanged file is read.
+#include <benchmark/benchmark.h>
+#include <QGuiApplication>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ops/sync.h"
+#include "ops/workspacestate.h"
+#include "platform/drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAlbums = 500;         // of 10 tracks: a library of 5,000 files
+constexpr int kSyncedAlbums = 99;    // 990 of them fill the player
+constexpr std::size_t kFrames = 40;  // 417 bytes each at 128 kbit/s
+
+// One MPEG-1 Layer III frame header, 128 kbit/s, 44.1 kHz, then a payload of its own.
+std::string recording(std::mt19937& random) {
+  std::string bytes;
+  for (std::size_t f = 0; f < kFrames; ++f) {
+    std::string frame(417, '\0');
+    frame[0] = '\xff';
+    frame[1] = '\xfb';
+    frame[2] = '\x90';
+    frame[3] = '\x64';
+    for (std::size_t i = 4; i < frame.size(); ++i) frame[i] = static_cast<char>(random());
+    bytes += frame;
+  }
+  return bytes;
+}
+
+class Library {
+ public:
+  Library() {
+    std::string tmpl = (fs::temp_directory_path() / "trackdeck-sync-bench-XXXXXX").string();
+    base_ = ::mkdtemp(tmpl.data());
+    fs::create_directories(base_ / "player");
+    std::ofstream(base_ / "player" / "H2.PL") << "0\n";
+    std::mt19937 random(7);
+    for (int a = 0; a < kAlbums; ++a) {
+      const fs::path album =
+          base_ / (a < kSyncedAlbums ? "synced" : "rest") / ("Album " + std::to_string(a));
+      fs::create_directories(album);
+      for (int t = 1; t <= 10; ++t) {
+        const fs::path file = album / (std::to_string(t) + ".mp3");
+        std::ofstream(file, std::ios::binary) << recording(random);
+        files_.push_back(file.string());
+      }
+    }
+    options_.sources = {base_ / "synced"};
+    options_.memory = base_ / "sync.sqlite";
+    ops::Workspace ws = ops::loadWorkspace(drive(), {false, {}});
+    (void)ops::applySync(ws, options_);
+  }
+  ~Library() { fs::remove_all(base_); }
+  [[nodiscard]] platform::Drive drive() const { return {'e', base_ / "player"}; }
+  [[nodiscard]] const ops::SyncOptions& options() const { return options_; }
+  [[nodiscard]] const std::vector<std::string>& files() const { return files_; }
+
+ private:
+  fs::path base_;
+  ops::SyncOptions options_;
+  std::vector<std::string> files_;
+};
+
+const Library& library() {
+  static const Library made;
+  return made;
+}
+
+void BM_SyncPlanUnchanged(benchmark::State& state) {
+  const Library& l = library();
+  ops::Workspace ws = ops::loadWorkspace(l.drive(), {false, {}});
+  for (auto _ : state) {
+    const ops::SyncPlan plan = ops::planSync(ws, l.options());
+    if (!plan.changesNothing()) state.SkipWithError("the plan found changes");
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_SyncPlanUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_StatEveryLibraryFile(benchmark::State& state) {
+  const Library& l = library();
+  for (auto _ : state) {
+    for (const std::string& file : l.files()) {
+      struct stat st {};
+      benchmark::DoNotOptimize(::stat(file.c_str(), &st));
+    }
+  }
+}
+BENCHMARK(BM_StatEveryLibraryFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The labels of the first sync are drawn with Qt's font engine, which wants an application.
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
