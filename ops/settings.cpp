@@ -116,6 +116,67 @@ Settings loadSettings(const fs::path& path) {
   return s;
 }
 
+namespace {
+
+// What an INI line cannot hold as it is, as %XX.
+std::string iniEncoded(std::string_view text) {
+  static constexpr std::string_view kSpecial = "%[]=;\r\n";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    if (kSpecial.find(c) == std::string_view::npos) {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+  }
+  return out;
+}
+
+std::string iniDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string syncSection(const std::string& player) { return "Sync " + iniEncoded(player); }
+
+}  // namespace
+
+std::vector<std::string> loadSyncSources(const fs::path& path, const std::string& player) {
+  const platform::IniFile ini(path);
+  const std::string section = syncSection(player);
+  std::vector<std::string> sources;
+  const int count = std::clamp(ini.readInteger(section, "Count", 0), 0, 1000);
+  for (int i = 1; i <= count; ++i) {
+    std::string source = iniDecoded(ini.readString(section, "Source" + std::to_string(i), ""));
+    if (!source.empty()) sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+bool saveSyncSources(const fs::path& path, const std::string& player,
+                     const std::vector<std::string>& sources) {
+  platform::IniFile ini(path);
+  const std::string section = syncSection(player);
+  ini.writeInteger(section, "Count", static_cast<int>(sources.size()));
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    ini.writeString(section, "Source" + std::to_string(i + 1), iniEncoded(sources[i]));
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  return ini.save();
+}
+
 bool saveSettings(const fs::path& path, const Settings& s) {
   platform::IniFile ini(path);
   ini.writeInteger("Form", "Top", s.top);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ops/vocabulary.h"
 
@@ -55,6 +56,15 @@ struct Settings {
 // exists, else the configuration folder's when that exists; empty for none.
 [[nodiscard]] std::filesystem::path existingSettingsPath(
     const std::filesystem::path& windowExecutable);
+
+// The sources File > Sync follows for one player (playerKey), kept in the
+// section "[Sync <player>]" as Count=N and Source1..SourceN (UTF-8 paths;
+// "%", brackets, "=", ";" and line breaks percent-encoded).
+[[nodiscard]] std::vector<std::string> loadSyncSources(const std::filesystem::path& path,
+                                                       const std::string& player);
+// Replaces that player's sources and keeps every other key; false when not written.
+[[nodiscard]] bool saveSyncSources(const std::filesystem::path& path, const std::string& player,
+                                   const std::vector<std::string>& sources);
 
 // A missing file gives the defaults.
 [[nodiscard]] Settings loadSettings(const std::filesystem::path& path);

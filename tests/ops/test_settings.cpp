@@ -50,4 +50,21 @@ TEST(ModuleCandidates, BesideTheProgramThenTheInstalledFolderOnly) {
   EXPECT_TRUE(platform::moduleCandidates("trackdeck-cli", "m.so").empty());
 }
 
+TEST(SyncSources, KeptPerPlayerWhateverTheirPathsHold) {
+  const testsupport::TempDir dir;
+  const fs::path ini = dir.path() / "trackdeck.INI";
+  ops::Settings settings;
+  settings.labelFormat = "%4";
+  ASSERT_TRUE(ops::saveSettings(ini, settings));
+  const std::vector<std::string> odd = {"/music/a=b;c [live] 100%", "/lists/two\nlines.m3u"};
+  ASSERT_TRUE(ops::saveSyncSources(ini, "uuid:12AB-34CD", odd));
+  ASSERT_TRUE(ops::saveSyncSources(ini, "root:/media/x]y", {"/music"}));
+  EXPECT_EQ(ops::loadSyncSources(ini, "uuid:12AB-34CD"), odd);
+  EXPECT_EQ(ops::loadSyncSources(ini, "root:/media/x]y"), std::vector<std::string>{"/music"});
+  EXPECT_TRUE(ops::loadSyncSources(ini, "root:/elsewhere").empty());
+  ASSERT_TRUE(ops::saveSyncSources(ini, "uuid:12AB-34CD", {"/only"}));
+  EXPECT_EQ(ops::loadSyncSources(ini, "uuid:12AB-34CD"), std::vector<std::string>{"/only"});
+  EXPECT_EQ(ops::loadSettings(ini).labelFormat, "%4") << "the other keys stay";
+}
+
 }  // namespace
