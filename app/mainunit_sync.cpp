@@ -119,6 +119,19 @@ QString applySummary(const ops::SyncReport& report) {
   return more.isEmpty() ? text : text + QLatin1Char('\n') + more;
 }
 
+// The work's input block holds the main window only: the dialog is shut meanwhile, or a
+// second Apply would run inside the first.
+class TDisabledWhile {
+ public:
+  explicit TDisabledWhile(QWidget* widget) : FWidget(widget) { FWidget->setEnabled(false); }
+  ~TDisabledWhile() { FWidget->setEnabled(true); }
+  TDisabledWhile(const TDisabledWhile&) = delete;
+  TDisabledWhile& operator=(const TDisabledWhile&) = delete;
+
+ private:
+  QWidget* FWidget;
+};
+
 }  // namespace
 
 void TMainForm::Sync1Click() {
@@ -188,6 +201,7 @@ ops::SyncOptions TMainForm::SyncOptionsChosen() const {
 
 void TMainForm::SyncPlanClick() {
   if (!ops::isLoaded(*Work) || SyncDialog1->Sources().isEmpty()) return;
+  const TDisabledWhile shut(SyncDialog1);
   const ops::SyncOptions options = SyncOptionsChosen();
   // The plan reads the drive's lists only: a copy, as a write has.
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
@@ -202,6 +216,7 @@ void TMainForm::SyncPlanClick() {
 
 void TMainForm::SyncApplyClick() {
   if (!ops::isLoaded(*Work) || SyncDialog1->Sources().isEmpty()) return;
+  const TDisabledWhile shut(SyncDialog1);
   SyncSelections();
   // Sync writes the track list as it stands: rows the user left pending would go with it.
   if (!SettleUnwritten()) return;
@@ -229,8 +244,10 @@ void TMainForm::SyncApplyClick() {
   }
   const QString summary = applySummary(report);
   SyncDialog1->SetResult(summary.section(QLatin1Char('\n'), 0, 0));
+  const QString details =
+      QStringLiteral("What the sync set out to do:\n\n") + planDetails(report.plan);
   if (report.ok() && report.refused.empty())
-    ShowMessage(summary, planDetails(report.plan));
+    ShowMessage(summary, details);
   else
-    ShowFailure(summary, planDetails(report.plan));
+    ShowFailure(summary, details);
 }

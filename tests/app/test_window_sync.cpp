@@ -87,9 +87,16 @@ class TestWindowSync : public QObject {
     QCOMPARE(slurp(fx.player() / "H2.PL"), std::string("0\n"));
     QVERIFY(fx.messages.empty());
 
-    // Discarded, then synced: the tracks and the list's playlist, in the list's order.
+    // Discarded, then synced: the tracks and the list's playlist, in the list's order. The
+    // dialog takes no second Apply meanwhile.
     fx.choice = 1;
+    std::vector<bool> enabledMeanwhile;
+    fx.onDiskSpace = [&] { enabledMeanwhile.push_back(dialog->isEnabled()); };
     dialog->ApplyButton->click();
+    fx.onDiskSpace = nullptr;
+    QVERIFY(!enabledMeanwhile.empty());
+    QCOMPARE(std::count(enabledMeanwhile.begin(), enabledMeanwhile.end(), true), 0);
+    QVERIFY(dialog->isEnabled());
     QCOMPARE(fx.messages.size(), std::size_t{1});
     QVERIFY2(fx.messages[0].startsWith(QStringLiteral("Sync: 2 written, 0 replaced, 0 removed.")),
              qPrintable(fx.messages[0]));
