@@ -128,6 +128,36 @@ class TestWindowSync : public QObject {
              qPrintable(fx.messages.back()));
     QCOMPARE(fs::last_write_time(fx.player() / "H2.PL"), written);
     QCOMPARE(slurp(fx.player() / "PLAYLIST" / "LIST001.PL"), expected);
+
+    // The folder dropped and a.mp3 gone from the list: removed only when asked for, and agreed to.
+    std::ofstream(list, std::ios::binary) << "album/b.mp3\n";
+    dialog->SourceList->item(1)->setSelected(true);
+    dialog->RemoveButton->click();
+    QCOMPARE(dialog->Sources(), QStringList({q(list)}));
+    fx.messages.clear();
+    dialog->ApplyButton->click();
+    QVERIFY2(
+        fx.messages.back().startsWith(QStringLiteral("Sync: 0 written, 0 replaced, 0 removed.")),
+        qPrintable(fx.messages.back()));
+    QCOMPARE(trackRows(form).size(), std::size_t{2});
+    const std::string kept = expected.substr(0, expected.find('\n', 2) + 1);
+    QCOMPARE(slurp(fx.player() / "PLAYLIST" / "LIST001.PL"), "1" + kept.substr(1));
+    dialog->RemoveUnwantedBox->setChecked(true);
+    fx.answer = false;
+    const std::size_t asked = fx.questions.size();
+    dialog->ApplyButton->click();
+    QCOMPARE(fx.questions.size(), asked + 1);
+    QCOMPARE(trackRows(form).size(), std::size_t{2});
+    fx.answer = true;
+    dialog->PlanButton->click();
+    QVERIFY2(fx.messages.back().startsWith(QStringLiteral("0 to add, 0 to replace, 1 to remove")),
+             qPrintable(fx.messages.back()));
+    dialog->ApplyButton->click();
+    QVERIFY2(
+        fx.messages.back().startsWith(QStringLiteral("Sync: 0 written, 0 replaced, 1 removed.")),
+        qPrintable(fx.messages.back()));
+    QCOMPARE(trackRows(form).size(), std::size_t{1});
+    QCOMPARE(slurp(fx.player() / "H2.PL"), "1" + kept.substr(1));
   }
 
   void sourcesAreKeptPerPlayer() {
