@@ -83,10 +83,15 @@ QString spaceText(const ops::SyncPlan& plan) {
   return QStringLiteral("%1 free after: it fits.").arg(bytesText(plan.freeAfter));
 }
 
+// Nothing to do, and nothing left out for want of room either.
+bool holdsAll(const ops::SyncPlan& plan) {
+  return plan.ok() && plan.changesNothing() && plan.leftOut.empty();
+}
+
 QString planSummary(const ops::SyncPlan& plan) {
   if (!plan.ok() && plan.shortBy <= 0)
     return QStringLiteral("The sync cannot run: %1.").arg(utf8(plan.error));
-  if (plan.ok() && plan.changesNothing())
+  if (holdsAll(plan))
     return QStringLiteral("Nothing changes: the player holds what the sources hold (%1 tracks).")
         .arg(plan.reused);
   QString text = QStringLiteral(
@@ -110,7 +115,7 @@ QString applySummary(const ops::SyncReport& report) {
                      .arg(report.written)
                      .arg(report.replaced)
                      .arg(report.removed);
-  if (report.ok() && report.plan.changesNothing())
+  if (report.ok() && holdsAll(report.plan))
     text = QStringLiteral("Nothing to change: the player holds what the sources hold.");
   if (report.cancelled)
     text += QStringLiteral(
