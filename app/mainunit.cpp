@@ -227,6 +227,8 @@ void TMainForm::BuildMenus() {
   AddFolder1 = File1->addAction(QStringLiteral("Add &folder..."));
   connect(File1->addAction(QStringLiteral("&Export tracks...")), &QAction::triggered, this,
           &TMainForm::ExportTracks1Click);
+  Sync1 = File1->addAction(QStringLiteral("&Sync..."));
+  connect(Sync1, &QAction::triggered, this, &TMainForm::Sync1Click);
   File1->addSeparator();
   QAction* quit = File1->addAction(QStringLiteral("&Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -9,12 +9,14 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ops/drivelist.h"
+#include "ops/sync.h"
 #include "ops/trackops.h"
 #include "ops/vocabulary.h"
 #include "ops/workspace.h"
@@ -34,6 +36,7 @@ class TCGauge;
 class TWorkProgress;
 class TDropDst;
 class TFontPicker;
+class TSyncDialog;
 class TListView;
 class TMountWatcher;
 
@@ -53,6 +56,7 @@ struct TMainFormEnv {
   std::function<QStringList(bool folder)> pickFiles;
   // Files to add as if dropped once the drive is read (the command line's).
   QStringList openFiles;
+  std::filesystem::path syncMemory;  // what sync remembers of players; empty: the user's own
 };
 
 // What the window tells of a write: a line to read first, the files behind
@@ -96,7 +100,13 @@ class TMainForm : public QMainWindow {
   void AddFiles1Click();
   void AddFolder1Click();
   void ExportTracks1Click();  // File > Export tracks: to a folder the user picks
-  void OpenLog1Click();       // Help > Open the log: the log of changes to drives
+  // File > Sync: the loaded player follows folders and lists of the PC, with a plan first.
+  void Sync1Click();
+  void SyncAddFolderClick();
+  void SyncAddListClick();
+  void SyncPlanClick();
+  void SyncApplyClick();
+  void OpenLog1Click();  // Help > Open the log: the log of changes to drives
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
   void SortTracks(ops::SortBy by, ops::SortOrder order);
@@ -167,6 +177,7 @@ class TMainForm : public QMainWindow {
   QLabel* ListNameLabel;
   QLineEdit* ListNameEdit;
   TFontPicker* FontDialog1 = nullptr;  // made when first used
+  TSyncDialog* SyncDialog1 = nullptr;  // made when first used
   TDropDst* DropDst1;
   TDropDst* DropDst2;  // the playlist panel
 
@@ -189,6 +200,7 @@ class TMainForm : public QMainWindow {
   QMenu* File1;
   QAction* AddFiles1;
   QAction* AddFolder1;
+  QAction* Sync1;
   QMenu* SortBy1;
   QAction* SelectDuplicates1;
   QLineEdit* FilterEdit;
@@ -255,6 +267,10 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] ops::ConvertSettings ConvertSettings() const;
   // Conversion shown in the work's progress dialog, per file.
   static ops::ConvertProgress ConvertingOn(TWorkProgress& progress);
+  // A write's bytes on the drive shown in the work's progress dialog.
+  static ops::WriteProgress WritingOn(TWorkProgress& progress);
+  // The sync the dialog describes, with the window's label, tag and conversion settings.
+  [[nodiscard]] ops::SyncOptions SyncOptionsChosen() const;
   // Writes the pending tracks; what went wrong, if anything.
   TWriteSummary WriteAll();
   // The playlist name as its label can store it, after asking when it cannot
@@ -281,4 +297,7 @@ class TMainForm : public QMainWindow {
   std::string FTagCodePage = "CP932";
   std::vector<ops::DriveChoice> FDrives;  // as the drive box last showed them
   char FOfferedDrive = 0;
+  // The sync sources per player (ops::playerKey), for this session.
+  std::map<std::string, QStringList> FSyncSources;
+  std::string FSyncPlayer;  // the player the sync dialog was opened for
 };

@@ -188,6 +188,19 @@ ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
   };
 }
 
+ops::WriteProgress TMainForm::WritingOn(TWorkProgress& progress) {
+  // The bar follows what is on the drive: a stick takes its time to flush.
+  return [&progress](int done, int count, std::int64_t flushed, std::int64_t total) {
+    constexpr std::int64_t kUnit = 1 << 10;
+    return progress.Report(static_cast<int>(flushed / kUnit),
+                           static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)),
+                           QStringLiteral("Track %1 of %2: %3 of %4 MB on the drive")
+                               .arg(std::min(done + 1, count))
+                               .arg(count)
+                               .arg(megabytes(flushed), megabytes(total)));
+  };
+}
+
 ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
   ops::WriteSettings settings;
   settings.label = LabelSettings();
@@ -197,18 +210,7 @@ ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
   // The worker has its own copy: the window repaints its lists meanwhile.
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
   const bool ran = RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
-    // The bar follows what is on the drive: a stick takes its time to flush.
-    const auto onProgress = [&progress](int done, int count, std::int64_t flushed,
-                                        std::int64_t total) {
-      constexpr std::int64_t kUnit = 1 << 10;
-      return progress.Report(static_cast<int>(flushed / kUnit),
-                             static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)),
-                             QStringLiteral("Track %1 of %2: %3 of %4 MB on the drive")
-                                 .arg(std::min(done + 1, count))
-                                 .arg(count)
-                                 .arg(megabytes(flushed), megabytes(total)));
-    };
-    settings.progress = onProgress;
+    settings.progress = WritingOn(progress);
     settings.converting = ConvertingOn(progress);
     report = ops::writeTracks(*work, settings);
   });
