@@ -10,6 +10,7 @@
 #include "app/mainunit.h"
 #include "app/syncdialog.h"
 #include "ops/importops.h"
+#include "ops/settings.h"
 #include "ops/sync.h"
 #include "ops/workspace.h"
 
@@ -150,10 +151,23 @@ void TMainForm::Sync1Click() {
     SyncDialog1->OnAddList = [this] { SyncAddListClick(); };
     SyncDialog1->OnPlan = [this] { SyncPlanClick(); };
     SyncDialog1->OnApply = [this] { SyncApplyClick(); };
-    SyncDialog1->OnSourcesChanged = [this] { FSyncSources[FSyncPlayer] = SyncDialog1->Sources(); };
+    SyncDialog1->OnSourcesChanged = [this] {
+      const QStringList sources = SyncDialog1->Sources();
+      FSyncSources[FSyncPlayer] = sources;
+      std::vector<std::string> paths;
+      for (const QString& source : sources) paths.push_back(source.toStdString());
+      // A settings file that cannot be written keeps them for this session.
+      (void)ops::saveSyncSources(FSettingsPath, FSyncPlayer, paths);
+    };
   }
   const ops::DriveRef drive = LoadedDrive();
   FSyncPlayer = ops::playerKey(drive);
+  if (!FSyncSources.contains(FSyncPlayer)) {
+    QStringList saved;
+    for (const std::string& source : ops::loadSyncSources(FSettingsPath, FSyncPlayer))
+      saved.append(QString::fromStdString(source));
+    FSyncSources[FSyncPlayer] = saved;
+  }
   SyncDialog1->SetSources(FSyncSources[FSyncPlayer]);
   SyncDialog1->SetPlayer(
       QStringLiteral("The player on %1: (%2) follows these folders and lists of this computer.")
