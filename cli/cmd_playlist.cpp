@@ -164,8 +164,8 @@ std::optional<std::string> storableName(const std::string& typed) {
 
 // Where the verb's DRIVE stands; nullopt for no verb of playlist.
 std::optional<cli::DriveSlot> driveSlotOf(const std::string& verb) {
-  if (verb == "new" || verb == "rm" || verb == "up" || verb == "down") return cli::DriveSlot{1, 3};
-  if (verb == "rename") return cli::DriveSlot{1, 4};
+  if (verb == "new" || verb == "rm" || verb == "up" || verb == "down") return cli::DriveSlot{1, 2};
+  if (verb == "rename") return cli::DriveSlot{1, 3};
   if (verb == "add" || verb == "drop" || verb == "import") return cli::DriveSlot{1, 0};
   return std::nullopt;
 }

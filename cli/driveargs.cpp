@@ -55,7 +55,9 @@ ops::Settings windowSettings() {
 
 bool driveLeftOut(const std::vector<std::string>& words, const cli::DriveSlot& slot) {
   const std::size_t given = words.size() > slot.at ? words.size() - slot.at : 0;
-  if (slot.fixed != 0) return given + 1 == slot.fixed;
+  // One word short whose first names a drive: the rest is missing, not DRIVE.
+  if (slot.fixed != 0)
+    return given + 1 == slot.fixed && (given == 0 || !cli::namesDrive(words[slot.at], true));
   return given == 0 || !cli::namesDrive(words[slot.at], slot.foldersAreDrives);
 }
 
@@ -75,6 +77,11 @@ bool cli::namesDrive(const std::string& word, bool foldersAreDrives) {
   if (letter != 0 && word.size() >= 2) return true;
   if (letter != 0 && !fs::exists(word, ec))
     return ops::driveFor(ops::loadDriveTable(false), letter).valid();
+  if (!fs::exists(word, ec)) {
+    // A path to nothing where a drive is expected is a drive that is not
+    // there: told as such rather than taken for a file.
+    return foldersAreDrives && word.find('/') != std::string::npos;
+  }
   if (!fs::is_directory(word, ec)) return false;
   return foldersAreDrives || ops::holdsPlayerLayout(word);
 }

@@ -26,7 +26,8 @@ struct DriveSlot {
 
 // Whether a word names a drive rather than one of a command's other words:
 // "e:" (or "e:\"), a bare letter the table maps when no file here has that
-// name, or a folder holding a player layout (any folder, with foldersAreDrives).
+// name, or a folder holding a player layout; with foldersAreDrives, any folder
+// and any path to nothing.
 [[nodiscard]] bool namesDrive(const std::string& word, bool foldersAreDrives);
 
 // When the words lack the DRIVE, the folder of the one player plugged in is put

@@ -262,6 +262,10 @@ TEST(CliSync, DriveLeftOutWhenOnePlayerIsPluggedIn) {
   const Result ls = f.run({"ls"});
   ASSERT_EQ(ls.status, 0) << ls.err;
   EXPECT_TRUE(has(ls.out, "Tracks: 1")) << ls.out;
+  const Result made = f.run({"playlist", "new", "Mix"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Result missingName = f.run({"playlist", "new", "e"});
+  EXPECT_EQ(missingName.status, 2) << "e is the drive, the name is missing";
 
   const Result devices = f.run({"devices", "--json"});
   ASSERT_EQ(devices.status, 0) << devices.err;
@@ -269,7 +273,7 @@ TEST(CliSync, DriveLeftOutWhenOnePlayerIsPluggedIn) {
                        "len(d), d[0]['letter'], d[0]['tracks'], d[0]['playlists'], "
                        "d[0]['freeBytes'] > 0, d[0]['folder'] == '" +
                            f.drive() + "'"),
-            "1 e: 1 0 True True\n");
+            "1 e: 1 1 True True\n");
 
   const fs::path other = f.tmp() / "other";
   testsupport::writeFile(other / "H2.PL", "0\n");
