@@ -42,19 +42,19 @@ std::string summary(const ops::CheckReport& report, bool repair) {
 
 int cli::runCheck(const Args& args) {
   bool repair = false;
-  std::string driveName;
+  Args words;
   for (const std::string& arg : args) {
     if (arg == "--repair") {
       repair = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage("unknown option '" + arg + "'");
-    } else if (!driveName.empty()) {
-      return usage("check takes one DRIVE");
     } else {
-      driveName = arg;
+      words.push_back(arg);
     }
   }
-  if (driveName.empty()) return usage("check needs a DRIVE");
+  if (!cli::supplyDrive("check", words, {0, 1})) return 2;
+  if (words.size() != 1) return usage("check takes one DRIVE");
+  const std::string& driveName = words.front();
   const auto drive = cli::parseDriveArg(driveName);
   if (!drive) {
     std::fprintf(stderr,

@@ -17,9 +17,12 @@ int usage(const std::string& problem) {
 
 }  // namespace
 
-int cli::runEject(const Args& args) {
+int cli::runEject(const Args& given) {
+  Args args = given;
+  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-')
+    return usage("unknown option '" + args[0] + "'");
+  if (!cli::supplyDrive("eject", args, {0, 1})) return 2;
   if (args.size() != 1) return usage("eject takes one DRIVE");
-  if (args[0].size() > 1 && args[0][0] == '-') return usage("unknown option '" + args[0] + "'");
   const auto drive = cli::parseDriveArg(args[0]);
   if (!drive) {
     std::fprintf(stderr,

@@ -42,6 +42,10 @@ int cli::runExport(const Args& given, const ops::TagSettings& tags) {
       args.push_back(arg);
     }
   }
+  if (args.empty()) return usage("export needs a DIR");
+  // TRACK names hold no '/': a path second is the DIR after a DRIVE.
+  const bool dirSecond = args.size() >= 2 && args[1].find('/') != std::string::npos;
+  if (!dirSecond && !cli::supplyDrive("export", args, {0, 0, false})) return 2;
   if (args.size() < 2) return usage("export needs a DRIVE and a DIR");
   const auto drive = parseDriveArg(args[0]);
   if (!drive) {

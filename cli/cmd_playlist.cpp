@@ -162,6 +162,14 @@ std::optional<std::string> storableName(const std::string& typed) {
   return std::nullopt;
 }
 
+// Where the verb's DRIVE stands; nullopt for no verb of playlist.
+std::optional<cli::DriveSlot> driveSlotOf(const std::string& verb) {
+  if (verb == "new" || verb == "rm" || verb == "up" || verb == "down") return cli::DriveSlot{1, 2};
+  if (verb == "rename") return cli::DriveSlot{1, 3};
+  if (verb == "add" || verb == "drop" || verb == "import") return cli::DriveSlot{1, 0};
+  return std::nullopt;
+}
+
 int playlistNew(const Words& w) {
   if (w.words.size() != 3) return usageError("usage: playlist new [--init] DRIVE NAME");
   if (w.words[2].empty()) return usageError("the playlist name is empty");
@@ -297,6 +305,7 @@ int cli::runLs(const Args& args, const ops::TagSettings& tags) {
     else
       words.push_back(arg);
   }
+  if (!cli::supplyDrive("ls", words, {0, 1})) return kUsageError;
   if (words.size() != 1) return usageError("usage: ls [--json] DRIVE");
   const auto drive = openDrive(words[0]);
   if (!drive) return kFailed;
@@ -319,8 +328,16 @@ int cli::runLs(const Args& args, const ops::TagSettings& tags) {
 }
 
 int cli::runPlaylist(const Args& args, const ops::TagSettings& tags) {
-  const auto w = splitOptions(args);
+  auto w = splitOptions(args);
   if (!w) return usageError("--font needs a face name");
+  if (!w->words.empty()) {
+    const auto slot = driveSlotOf(w->words[0]);
+    if (!slot) {
+      std::fprintf(stderr, "trackdeck-cli: unknown playlist command '%s'\n", w->words[0].c_str());
+      return kUsageError;
+    }
+    if (!cli::supplyDrive("playlist", w->words, *slot)) return kUsageError;
+  }
   if (w->words.size() < 2)
     return usageError("usage: playlist new|rename|rm|up|down|add|drop|import DRIVE ...");
   const std::string& verb = w->words[0];

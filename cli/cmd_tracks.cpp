@@ -63,7 +63,6 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
       out.positional.push_back(arg);
     }
   }
-  if (out.positional.size() < 2) return "add needs a DRIVE and at least one FILE";
   return {};
 }
 
@@ -132,6 +131,9 @@ int cli::runAdd(const Args& args, const ops::TagSettings& tags) {
   if (const std::string problem = parseAdd(args, parsed); !problem.empty()) {
     return usage(kAddUsage, problem);
   }
+  if (parsed.positional.empty()) return usage(kAddUsage, "add needs at least one FILE");
+  if (!cli::supplyDrive("add", parsed.positional, {0, 0})) return 2;
+  if (parsed.positional.size() < 2) return usage(kAddUsage, "add needs at least one FILE");
   const auto drive = driveArg("add", parsed.positional.front());
   if (!drive) return 1;
   const std::vector<std::string> files(parsed.positional.begin() + 1, parsed.positional.end());
@@ -169,8 +171,11 @@ int cli::runAdd(const Args& args, const ops::TagSettings& tags) {
   return leftOut != 0 ? leftOut : status;
 }
 
-int cli::runRm(const Args& args) {
-  if (args.size() < 2) return usage(kRmUsage, "rm needs a DRIVE and at least one NAME");
+int cli::runRm(const Args& given) {
+  Args args = given;
+  if (args.empty()) return usage(kRmUsage, "rm needs at least one NAME");
+  if (!cli::supplyDrive("rm", args, {0, 0})) return 2;
+  if (args.size() < 2) return usage(kRmUsage, "rm needs at least one NAME");
   const auto drive = driveArg("rm", args.front());
   if (!drive) return 1;
   const ops::HeldWorkspace held = ops::lockAndLoad(*drive, ops::Layout::Existing);

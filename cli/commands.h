@@ -24,5 +24,8 @@ int runCheck(const Args& args);                                 // check [--repa
 int runEject(const Args& args);                                 // eject DRIVE
 int runExport(const Args& args, const ops::TagSettings& tags);  // export DRIVE DIR [TRACK...]
 int runLog(const Args& args);                                   // log [--lines N]
+// sync [--dry-run] [--delete] [--fill] [--reconvert] [--json] [DRIVE] SOURCE...
+int runSync(const Args& args, const ops::TagSettings& tags);
+int runDevices(const Args& args);  // devices [--json]
 
 }  // namespace cli

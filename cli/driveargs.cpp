@@ -1,9 +1,13 @@
 // The DRIVE argument of the commands, and the window's label settings.
 #include "cli/driveargs.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "cli/json.h"
+#include "ops/devices.h"
 #include "ops/drivelist.h"
 #include "ops/labels.h"
 #include "ops/settings.h"
@@ -49,7 +53,56 @@ ops::Settings windowSettings() {
   return path.empty() ? ops::Settings{} : ops::loadSettings(path);
 }
 
+bool driveLeftOut(const std::vector<std::string>& words, const cli::DriveSlot& slot) {
+  const std::size_t given = words.size() > slot.at ? words.size() - slot.at : 0;
+  // One word short whose first names a drive: the rest is missing, not DRIVE.
+  if (slot.fixed != 0)
+    return given + 1 == slot.fixed && (given == 0 || !cli::namesDrive(words[slot.at], true));
+  return given == 0 || !cli::namesDrive(words[slot.at], slot.foldersAreDrives);
+}
+
+void listPlayers(const std::vector<ops::PlayerDevice>& players) {
+  for (const ops::PlayerDevice& player : players) {
+    std::fprintf(stderr, "  %c:  %s  %s\n", player.letter,
+                 cli::escapedText(player.folder.string()).c_str(),
+                 cli::escapedText(player.label).c_str());
+  }
+}
+
 }  // namespace
+
+bool cli::namesDrive(const std::string& word, bool foldersAreDrives) {
+  const char letter = letterOf(word);
+  std::error_code ec;
+  if (letter != 0 && word.size() >= 2) return true;
+  if (letter != 0 && !fs::exists(word, ec))
+    return ops::driveFor(ops::loadDriveTable(false), letter).valid();
+  if (!fs::exists(word, ec)) {
+    // A path to nothing where a drive is expected is a drive that is not
+    // there: told as such rather than taken for a file.
+    return foldersAreDrives && word.find('/') != std::string::npos;
+  }
+  if (!fs::is_directory(word, ec)) return false;
+  return foldersAreDrives || ops::holdsPlayerLayout(word);
+}
+
+bool cli::supplyDrive(const char* command, std::vector<std::string>& words, const DriveSlot& slot) {
+  if (!driveLeftOut(words, slot)) return true;
+  const std::vector<ops::PlayerDevice> players = ops::pluggedPlayers();
+  if (players.size() == 1) {
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::min(slot.at, words.size())),
+                 players.front().folder.string());
+    return true;
+  }
+  if (players.empty()) {
+    std::fprintf(stderr, "trackdeck-cli %s: no player is plugged in; give the DRIVE\n", command);
+  } else {
+    std::fprintf(stderr, "trackdeck-cli %s: %zu players are plugged in; give the DRIVE, one of:\n",
+                 command, players.size());
+    listPlayers(players);
+  }
+  return false;
+}
 
 std::optional<ops::DriveRef> cli::parseDriveArg(const std::string& arg) {
   if (arg.empty()) return std::nullopt;

@@ -14,7 +14,8 @@ constexpr char kUsage[] =
     "Usage: trackdeck-cli [--classic-tags] COMMAND [ARGS...]\n"
     "\n"
     "Manage the tracks and playlists on a portable player's drive.\n"
-    "DRIVE is a drive letter of the drive table (e) or the player's mount folder.\n"
+    "DRIVE is a drive letter of the drive table (e) or the player's mount folder;\n"
+    "it may be left out when exactly one player is plugged in.\n"
     "\n"
     "Commands:\n"
     "  info [--json] FILE...             tags and stream figures of MP3 files\n"
@@ -38,6 +39,10 @@ constexpr char kUsage[] =
     "  export DRIVE DIR [TRACK...]       copy tracks (all, or those named) and playlists to DIR\n"
     "                                    as Artist/Album/NN Title.mp3 and M3U8 lists\n"
     "  log [--lines N]                   the last N lines (20) of the log of changes to drives\n"
+    "  sync [--dry-run] [--delete] [--fill] [--reconvert] [--json] [DRIVE] SOURCE...\n"
+    "                                    make the player hold these folders and lists\n"
+    "                                    (M3U, M3U8, PLS); the plan is shown first\n"
+    "  devices [--json]                  the players plugged in\n"
     "\n"
     "Options:\n"
     "  --classic-tags read tags as the player's own tools did (UnicodeTags off)\n"
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
   if (command == "eject") return cli::runEject(args);
   if (command == "export") return cli::runExport(args, cli::tagSettings(classicTags));
   if (command == "log") return cli::runLog(args);
+  if (command == "sync") return cli::runSync(args, cli::tagSettings(classicTags));
+  if (command == "devices") return cli::runDevices(args);
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

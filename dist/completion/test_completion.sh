@@ -20,7 +20,7 @@ touch "host/\$(touch pwned).flac"
 # line (the cursor at its end) | the expected candidates, sorted
 # shellcheck disable=SC2016 # a name is kept unexpanded on purpose
 cases=(
-  "trackdeck-cli |add check eject export help info label log ls playlist rm"
+  "trackdeck-cli |add check devices eject export help info label log ls playlist rm sync"
   "trackdeck-cli -|--classic-tags --help --version"
   "trackdeck-cli --classic-tags p|playlist"
   "trackdeck-cli playlist |add down drop import new rename rm up"
@@ -57,6 +57,12 @@ cases=(
   "trackdeck-cli log -|--classic-tags --lines"
   "trackdeck-cli log --lines |"
   "trackdeck-cli log --lines 5 |"
+  "trackdeck-cli sync -|--classic-tags --delete --dry-run --fill --json --reconvert"
+  "trackdeck-cli sync |config e host list.m3u list.m3u8 list.pls player"
+  "trackdeck-cli sync e |config host list.m3u list.m3u8 list.pls player"
+  "trackdeck-cli sync --dry-run e host l|list.m3u list.m3u8 list.pls"
+  "trackdeck-cli devices -|--classic-tags --json"
+  "trackdeck-cli devices |"
 )
 
 failed=0

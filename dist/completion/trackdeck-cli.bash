@@ -90,7 +90,7 @@ _trackdeck_cli() {
     if [[ $cur == -* ]]; then
       _trackdeck_cli_reply < <(compgen -W '--classic-tags --help --version' -- "$cur")
     else
-      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export log help' -- "$cur")
+      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export log sync devices help' -- "$cur")
     fi
     return
   fi
@@ -132,7 +132,8 @@ _trackdeck_cli() {
 
   local options=""
   case $command$sub in
-    info | ls) options=--json ;;
+    info | ls | devices) options=--json ;;
+    sync) options='--dry-run --delete --fill --reconvert --json' ;;
     label) options='--text --font --bold --italic --png' ;;
     add) options='--init --copy-duplicates --format --font' ;;
     check) options=--repair ;;
@@ -153,6 +154,9 @@ _trackdeck_cli() {
     ls | check | eject | playlist*) [[ $n -eq 0 ]] && _trackdeck_cli_drive "$cur" ;;&
     add) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_files "$cur" "$_trackdeck_cli_audio m3u"; fi ;;
     rm) if [[ $n -eq 0 ]]; then _trackdeck_cli_drive "$cur"; else _trackdeck_cli_tracks "${words[0]}" "$cur"; fi ;;
+    # DRIVE may be left out, so the first word may be a source as well.
+    sync) [[ $n -eq 0 ]] && _trackdeck_cli_reply < <(_trackdeck_cli_letters "$cur")
+      _trackdeck_cli_files "$cur" 'm3u m3u8 pls' ;;
     playlistadd) [[ $n -ge 2 ]] && _trackdeck_cli_tracks "${words[0]}" "$cur" ;;
     playlistimport) [[ $n -eq 1 ]] && _trackdeck_cli_files "$cur" 'm3u m3u8 pls' ;;
     export) case $n in
