@@ -203,11 +203,13 @@ void printJson(const ops::SyncPlan& plan, const ops::SyncReport* report) {
 // Sources left out or unreadable make a sync partly done.
 bool partly(const ops::SyncPlan& plan) { return !plan.refused.empty() || !plan.leftOut.empty(); }
 
-ops::SyncReport applyWithProgress(ops::Workspace& ws, ops::SyncOptions options) {
+// The plan printed is the plan carried out.
+ops::SyncReport applyWithProgress(ops::Workspace& ws, ops::SyncOptions options,
+                                  const ops::SyncPlan& plan) {
   cli::ProgressLine progress;
   options.progress = progress.callback();
   options.converting = progress.converting();
-  return ops::applySync(ws, options);
+  return ops::applySync(ws, options, &plan);
 }
 
 int reportApplied(const ops::SyncReport& report, bool json) {
@@ -255,5 +257,5 @@ int cli::runSync(const Args& args, const ops::TagSettings& tags) {
     if (!plan.ok()) std::fprintf(stderr, "trackdeck-cli sync: %s\n", plan.error.c_str());
     return plan.ok() && !partly(plan) ? 0 : kFailed;
   }
-  return reportApplied(applyWithProgress(ws, options), parsed.json);
+  return reportApplied(applyWithProgress(ws, options, plan), parsed.json);
 }

@@ -26,6 +26,7 @@
 #include "playlists/catalogue.h"
 #include "playlists/playlistname.h"
 #include "playlists/playlistview.h"
+#include "tracks/capacity.h"
 #include "tracks/hostplaylist.h"
 #include "tracks/rowlist.h"
 #include "tracks/rowsort.h"
@@ -58,8 +59,10 @@ struct Sources {
   std::vector<ListSource> lists;
 };
 
+}  // namespace
+
 // The plan with what carrying it out needs beside what it tells.
-struct Work {
+struct SyncWork {
   SyncPlan plan;
   std::string player;
   Sources sources;
@@ -70,6 +73,10 @@ struct Work {
   std::map<std::string, SyncedTrack> remembered;                   // by source path
   std::map<std::string, std::string> lists;  // list path -> playlist file, as remembered
 };
+
+namespace {
+
+using Work = SyncWork;
 
 std::optional<SourceFile> statFile(const std::string& path) {
   struct stat st {};
@@ -310,39 +317,47 @@ void planPlaylists(const Workspace& ws, const SyncOptions& options, Work& work) 
   }
 }
 
-// Whether it fits: in the drive's blocks, each new track with its label.
+// Whether it fits, as the write will judge it: in the drive's blocks, each new
+// track with its label, and the room the write keeps for the track index.
 void planSpace(const Workspace& ws, const SyncOptions& options, Work& work) {
   SyncPlan& plan = work.plan;
   const platform::DiskSpace space = platform::queryDiskSpace(ws.drive.root());
-  const std::int64_t block = std::max<std::int64_t>(space.block, 1);
-  const auto onDisk = [block](std::int64_t bytes) { return (bytes + block - 1) / block * block; };
-  const std::int64_t label = onDisk(static_cast<std::int64_t>(device::kLabelRecordSize));
-  std::int64_t room = space.size > 0 ? space.free : -1;
+  std::set<std::string> removed;
+  for (const PlannedTrack& gone : plan.remove) removed.insert(gone.name);
+  std::vector<std::string> names;
+  for (const std::string& name : storedNames(ws))
+    if (!removed.contains(name)) names.push_back(name);
+  names.resize(names.size() + work.adds.size(), "TRACK000.MP3");
+  const tracks::RoomBudget budget(
+      space, static_cast<std::int64_t>(device::encodeTrackIndex(names).size()));
+  const std::int64_t label = budget.roomFor(static_cast<std::int64_t>(device::kLabelRecordSize));
+  const bool known = budget.left() >= 0;  // a drive that does not tell its size refuses nothing
+  std::int64_t room = budget.left();
   for (const PlannedTrack& gone : plan.remove) {
     plan.bytesOut += gone.bytes;
-    if (room >= 0) room += onDisk(gone.bytes) + label;
+    if (known) room += budget.roomFor(gone.bytes) + label;
   }
   for (const auto& [name, row] : work.replaces) {
     plan.replace.push_back({row.caption, name, rowBytes(row), row.convert});
     plan.bytesIn += rowBytes(row);
-    if (room >= 0)
-      room -= onDisk(rowBytes(row));  // the old file goes only once the new one is there
+    // The old file goes only once the new one is there.
+    if (known) room -= budget.roomFor(rowBytes(row)) + label;
   }
   tracks::Rows taken;
   for (tracks::TrackRow& row : work.adds) {
-    const std::int64_t need = onDisk(rowBytes(row)) + label;
-    if (room >= 0 && need > room && options.fill) {
+    const std::int64_t need = budget.roomFor(rowBytes(row)) + label;
+    if (known && need > room && options.fill) {
       plan.leftOut.push_back(row.caption);
       continue;
     }
-    if (room >= 0) room -= need;
+    if (known) room -= need;
     plan.add.push_back({row.caption, {}, rowBytes(row), row.convert});
     plan.bytesIn += rowBytes(row);
     taken.push_back(std::move(row));
   }
   work.adds = std::move(taken);
-  plan.freeAfter = room;
-  if (room < 0 && space.size > 0) {
+  plan.freeAfter = known ? space.free - (budget.left() - room) : -1;
+  if (known && room < 0) {
     plan.shortBy = -room;
     plan.error = "the player lacks " + std::to_string(-room) +
                  " bytes for this sync (give --fill to add what fits)";
@@ -560,7 +575,12 @@ std::string playerKey(const DriveRef& drive) {
   return "root:" + fullPath(drive.root);
 }
 
-SyncPlan planSync(Workspace& ws, const SyncOptions& options) { return plan(ws, options).plan; }
+SyncPlan planSync(Workspace& ws, const SyncOptions& options) {
+  auto work = std::make_shared<SyncWork>(plan(ws, options));
+  SyncPlan shown = work->plan;
+  shown.work = std::move(work);
+  return shown;
+}
 
 std::string SyncReport::message() const {
   std::string text;
@@ -576,14 +596,14 @@ std::string SyncReport::message() const {
   return text;
 }
 
-SyncReport applySync(Workspace& ws, const SyncOptions& options) {
+SyncReport applySync(Workspace& ws, const SyncOptions& options, const SyncPlan* planned) {
   SyncReport report;
   // The sync reads and writes the lists as the drive holds them.
   if (hasUnwrittenChanges(ws)) {
     report.error = kUnwritten;
     return report;
   }
-  Work work = plan(ws, options);
+  Work work = planned != nullptr && planned->work ? *planned->work : plan(ws, options);
   report.plan = work.plan;
   if (!work.plan.ok()) {
     report.error = work.plan.error;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct PlannedPlaylist {
   int entries = 0;   // entries after the sync
 };
 
+// What carrying a plan out needs besides what it tells: the operations' own.
+struct SyncWork;
+
 // What a sync will do; a dry run stops here. error: why it cannot run (the
 // player is too small, say, without fill).
 struct SyncPlan : Outcome {
@@ -59,6 +63,8 @@ struct SyncPlan : Outcome {
   std::int64_t bytesOut = 0;    // to be freed on it
   std::int64_t freeAfter = -1;  // -1: the drive does not say
   std::int64_t shortBy = 0;     // what the player lacks, when it does not fit
+
+  std::shared_ptr<const SyncWork> work;
 
   [[nodiscard]] bool changesNothing() const;
 };
@@ -79,11 +85,14 @@ struct SyncReport : Outcome {
   [[nodiscard]] std::string message() const;
 };
 
-// Plans, then carries the plan out under the drive's lock: removals first
+// Carries out the plan planSync made on this workspace, so that what was
+// shown is what is done (without one, it plans first), under the drive's
+// lock: removals first
 // (playlists, then tracks), then replacements in place, then the new tracks
 // in the sources' order, then the playlists. Each step is one the player can
 // be pulled in: every batch written stays, and the next sync goes on from it.
-[[nodiscard]] SyncReport applySync(Workspace& ws, const SyncOptions& options);
+[[nodiscard]] SyncReport applySync(Workspace& ws, const SyncOptions& options,
+                                   const SyncPlan* planned = nullptr);
 
 // The key the memory knows the drive's player by: its volume's UUID where the
 // system tells it, else its root folder.

@@ -232,17 +232,22 @@ TEST(CliSync, APlanThatDoesNotFitIsRefusedAndFillAddsWhatFits) {
   EXPECT_EQ(f.get("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
 }
 
-// The plan counts the drive's free room, but the write keeps room for the
-// largest track index besides: a plan said to fit is written only in part.
-TEST(CliSync, DISABLED_APlanSaidToFitIsWrittenWhole) {
+// The plan judges room as the write does (the room kept for the largest track
+// index included): what it says it adds is what is written, no more, no less.
+TEST(CliSync, ThePlanAndTheWriteAgreeOnWhatFits) {
   Fixture f;
   testsupport::Tmpfs mount(f.root(), "size=160k");
   if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.why();
   threeTracks(f, 100);
-  const Result r = f.run({"sync", f.drive(), (f.pc() / "album").string()});
-  ASSERT_TRUE(has(r.out, "It fits")) << r.out;
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(f.get("H2.PL"), "3\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\n");
+  const Result r = f.run({"sync", "--fill", f.drive(), (f.pc() / "album").string()});
+  std::size_t planned = 0;
+  for (std::size_t at = r.out.find("\n  add "); at != std::string::npos;
+       at = r.out.find("\n  add ", at + 1))
+    ++planned;
+  ASSERT_GT(planned, 0U) << r.out;
+  const std::string index = f.get("H2.PL");
+  EXPECT_EQ(index.substr(0, index.find('\n')), std::to_string(planned)) << r.out << r.err;
+  EXPECT_FALSE(has(r.err, "not written")) << r.err;
 }
 
 TEST(CliSync, DriveLeftOutWhenOnePlayerIsPluggedIn) {
