@@ -39,7 +39,7 @@
 
 #include "app/listview.h"
 #include "app/mainunit.h"
-#include "platform/drivetable.h"
+#include "ops/vocabulary.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ class Bench {
     env.executable = scratch_ / "bin" / "trackdeck";
     const fs::path drive = options_.drive, empty = empty_;
     env.driveTable = [drive, empty] {
-      return platform::DriveTable({{'e', drive, "PLAYER"}, {'f', empty, "EMPTY"}});
+      return ops::DriveEntries{{'e', drive, "PLAYER"}, {'f', empty, "EMPTY"}};
     };
     env.showMessage = [](const QString& text) {
       std::fprintf(stderr, "bench_window: the window says: %s\n", qPrintable(text));
