@@ -90,6 +90,22 @@ void BM_SyncPlanUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncPlanUnchanged)->Unit(benchmark::kMillisecond);
 
+// The first plan on a computer that has no memory of the player: every source
+// is read (its tags and its audio's digest), side by side, and matched by its
+// audio with the player's tracks.
+void BM_SyncPlanWithoutMemory(benchmark::State& state) {
+  const Library& l = library();
+  ops::SyncOptions options = l.options();
+  options.memory = fs::path(options.memory).replace_filename("none.sqlite");
+  ops::Workspace ws = ops::loadWorkspace(l.drive(), {false, {}});
+  for (auto _ : state) {
+    const ops::SyncPlan plan = ops::planSync(ws, options);
+    if (!plan.changesNothing()) state.SkipWithError("the plan found changes");
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_SyncPlanWithoutMemory)->Unit(benchmark::kMillisecond);
+
 void BM_StatEveryLibraryFile(benchmark::State& state) {
   const Library& l = library();
   for (auto _ : state) {
