@@ -85,6 +85,19 @@ std::optional<SourceFile> statFile(const std::string& path) {
                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// The player's track file as it is now: size and modification time, or nothing.
+std::optional<SourceFile> trackFile(const platform::Drive& drive, const std::string& name) {
+  const auto path = platform::isPlainName(name) ? drive.resolve("\\MUSIC\\" + name) : std::nullopt;
+  return path ? statFile(path->string()) : std::nullopt;
+}
+
+// A track the memory says sync wrote is still that track: the user may have
+// deleted it and another taken its number.
+bool stillWritten(const platform::Drive& drive, const SyncedTrack& track) {
+  const auto file = trackFile(drive, track.name);
+  return file && file->size == track.trackSize && file->mtime == track.trackMtime;
+}
+
 std::string fullPath(const fs::path& path) {
   std::error_code ec;
   const fs::path full = fs::absolute(path, ec);
@@ -368,8 +381,9 @@ Work plan(Workspace& ws, const SyncOptions& options) {
   Work work;
   work.player = playerKey(toDriveRef(ws.drive));
   SyncMemory memory(options.memory.empty() ? SyncMemory::defaultFile() : options.memory);
-  for (SyncedTrack& track : memory.tracksOf(work.player))
-    work.remembered[track.source] = std::move(track);
+  for (SyncedTrack& track : memory.tracksOf(work.player)) {
+    if (stillWritten(ws.drive, track)) work.remembered[track.source] = std::move(track);
+  }
   work.lists = memory.listsOf(work.player);
   work.sources = collect(options, work.plan);
   if (!ws.unreadable.empty()) {
@@ -385,9 +399,13 @@ Work plan(Workspace& ws, const SyncOptions& options) {
 }
 
 // What the memory keeps of a source written to the player.
-SyncedTrack syncedTrack(const std::string& name, const std::string& source,
-                        const SyncOptions& options, bool converted) {
+SyncedTrack syncedTrack(const platform::Drive& drive, const std::string& name,
+                        const std::string& source, const SyncOptions& options, bool converted) {
   SyncedTrack track;
+  if (const auto file = trackFile(drive, name)) {
+    track.trackSize = file->size;
+    track.trackMtime = file->mtime;
+  }
   track.name = name;
   track.source = source;
   if (const auto file = statFile(source)) {
@@ -464,7 +482,8 @@ void replaceChanged(Workspace& ws, const SyncOptions& options, Work& work, SyncM
     }
     ++report.replaced;
     report.driveChanged = true;
-    (void)memory.rememberTrack(work.player, syncedTrack(name, row.caption, options, row.convert));
+    (void)memory.rememberTrack(work.player,
+                               syncedTrack(ws.drive, name, row.caption, options, row.convert));
   }
 }
 
@@ -493,8 +512,8 @@ void writeNew(Workspace& ws, const SyncOptions& options, Work& work, SyncMemory&
       for (const WrittenTrack& track : batch) {
         work.onPlayer[track.source] = track.name;
         const bool converted = toConvert.contains(track.source);
-        all = memory.rememberTrack(work.player,
-                                   syncedTrack(track.name, track.source, options, converted)) &&
+        all = memory.rememberTrack(work.player, syncedTrack(ws.drive, track.name, track.source,
+                                                            options, converted)) &&
               all;
       }
       return all;

@@ -22,7 +22,8 @@ constexpr const char* kVersion2[] = {
     "CREATE TABLE IF NOT EXISTS synced_tracks ("
     "player TEXT NOT NULL, name TEXT NOT NULL, source TEXT NOT NULL, size INTEGER NOT NULL, "
     "mtime INTEGER NOT NULL, source_digest TEXT NOT NULL, mp3_digest TEXT NOT NULL, "
-    "settings TEXT NOT NULL, PRIMARY KEY (player, name)) WITHOUT ROWID",
+    "settings TEXT NOT NULL, track_size INTEGER NOT NULL, track_mtime INTEGER NOT NULL, "
+    "PRIMARY KEY (player, name)) WITHOUT ROWID",
     "CREATE INDEX IF NOT EXISTS synced_tracks_by_source ON synced_tracks (player, source)",
     "CREATE TABLE IF NOT EXISTS synced_lists ("
     "player TEXT NOT NULL, list TEXT NOT NULL, playlist TEXT NOT NULL, "
@@ -106,13 +107,15 @@ std::vector<SyncedTrack> SyncMemory::tracksOf(const std::string& player) {
   std::vector<std::vector<std::string>> rows;
   platform::SqliteDb* db = open(false);
   if (db == nullptr ||
-      !db->query("SELECT name, source, size, mtime, source_digest, mp3_digest, settings "
+      !db->query("SELECT name, source, size, mtime, source_digest, mp3_digest, settings, "
+                 "track_size, track_mtime "
                  "FROM synced_tracks WHERE player = ? ORDER BY name",
                  {player}, rows))
     return {};
   std::vector<SyncedTrack> tracks;
   for (const auto& r : rows)
-    tracks.push_back({r[0], r[1], number(r[2]), number(r[3]), r[4], r[5], r[6]});
+    tracks.push_back(
+        {r[0], r[1], number(r[2]), number(r[3]), r[4], r[5], r[6], number(r[7]), number(r[8])});
   return tracks;
 }
 
@@ -130,9 +133,9 @@ std::map<std::string, std::string> SyncMemory::listsOf(const std::string& player
 bool SyncMemory::rememberTrack(const std::string& player, const SyncedTrack& t) {
   return write(
       "INSERT OR REPLACE INTO synced_tracks (player, name, source, size, mtime, source_digest, "
-      "mp3_digest, settings) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      "mp3_digest, settings, track_size, track_mtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {player, t.name, t.source, std::to_string(t.size), std::to_string(t.mtime), t.sourceDigest,
-       t.mp3Digest, t.settings});
+       t.mp3Digest, t.settings, std::to_string(t.trackSize), std::to_string(t.trackMtime)});
 }
 
 bool SyncMemory::forgetTrack(const std::string& player, const std::string& name) {

@@ -24,6 +24,10 @@ struct SyncedTrack {
   std::string sourceDigest;  // of the source's audio (a converted source's own)
   std::string mp3Digest;     // of the MP3 written
   std::string settings;      // the conversion settings it was made with; empty: copied
+  // The track file on the player as written: a file of that name that differs
+  // is no longer sync's (the user deleted it, and another took its number).
+  std::int64_t trackSize = 0;
+  std::int64_t trackMtime = 0;
 };
 
 // The memory file, opened on first use: which MP3 audio a source's audio was

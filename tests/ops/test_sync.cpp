@@ -170,6 +170,30 @@ TEST(Sync, RemovalIsNarrowAndOnlyWhenAsked) {
   EXPECT_EQ(l.d.get("H2.PL"), "2\nTRACK002.MP3\nTRACK003.MP3\n");
 }
 
+TEST(Sync, ANumberSyncWroteAndTheUserReusedIsTheUsers) {
+  Library l;
+  l.song("Album A/01.mp3", "One", 1);
+  const fs::path two = l.song("Album A/02.mp3", "Two", 2);
+  ASSERT_TRUE(l.sync(l.options({l.music})).ok());
+  // The user deletes TRACK002.MP3 and adds a file of their own, which takes the number.
+  ops::Workspace ws = l.load();
+  ws.tracks[1].selected = true;
+  ASSERT_EQ(ops::killRows(ws, ops::List::Tracks).removed, 1);
+  const fs::path own = l.d.outside() / "own.mp3";
+  testsupport::writeFile(own, mp3bytes::recording(70, "own") + mp3bytes::id3v1("Own"));
+  ASSERT_EQ(ops::addFiles(ws, {own.string()}).added, 1);
+  ASSERT_EQ(ops::writeTracks(ws, {}).message(), "");
+  ASSERT_EQ(l.d.get("H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
+
+  fs::remove(two);
+  ops::SyncOptions o = l.options({l.music});
+  o.removeUnwanted = true;
+  ops::Workspace again = l.load();
+  const ops::SyncPlan plan = ops::planSync(again, o);
+  EXPECT_TRUE(plan.remove.empty());
+  EXPECT_EQ(plan.kept, std::vector<std::string>{"TRACK002.MP3"});
+}
+
 TEST(Sync, AListThatChangesUpdatesItsOnePlaylist) {
   Library l;
   const fs::path one = l.song("Album A/01.mp3", "One", 1);
