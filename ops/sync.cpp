@@ -155,11 +155,8 @@ std::int64_t rowBytes(const tracks::TrackRow& row) {
 }
 
 std::set<std::string> storedNames(const Workspace& ws) {
-  std::set<std::string> names;
-  for (const tracks::TrackRow& row : ws.tracks) {
-    if (!row.pending()) names.insert(row.caption);
-  }
-  return names;
+  const std::vector<std::string> names = ops::storedNames(ws.tracks);
+  return {names.begin(), names.end()};
 }
 
 // Reads the files as an add would, into pending rows of a scratch copy of the

@@ -44,11 +44,12 @@ std::string replaceStoredTrack(const platform::Drive& drive, TrackRow& row, cons
     return abandon("the copy could not be flushed (" + why + ")");
   if (!medium.renameOver(*copy, *track, &why))
     return abandon("the copy could not take the track's name (" + why + ")");
-  // The track is new from here on: its label follows, or a check finds it stale.
+  // The track is new from here on, whatever becomes of its label.
+  row.sub = sub;
   if (!medium.renameOver(*staged, *label, &why)) {
     (void)medium.remove(*staged);
-    row.sub = sub;
-    return {};
+    return "the track was replaced, but its label could not be (" + why +
+           "): the player shows the old one";
   }
   (void)medium.flushFolder(track->parent_path(), &why);
   (void)medium.flushFolder(label->parent_path(), &why);
