@@ -30,6 +30,7 @@
 #include "platform/uniquefd.h"
 #include "playlists/catalogue.h"
 #include "tracks/trackinfo.h"
+#include "tracks/trackreplace.h"
 #include "tracks/trackwriter.h"
 
 namespace ops {
@@ -172,6 +173,18 @@ class DriveCheck {
           std::find(finished.begin(), finished.end(), name) != finished.end();
       // The rest of what such a track shows is the delete's, not a fault of its own.
       passed_.insert(platform::lowerAscii(name));
+    }
+  }
+
+  // The tracks of interrupted replaces; those in finished count as repaired.
+  void noteReplaces(const std::vector<std::string>& recorded,
+                    const std::vector<std::string>& finished) {
+    for (const std::string& name : recorded) {
+      const std::size_t at = add(
+          Kind::UnfinishedReplace, kMusic + name,
+          "its replace was interrupted: its label may still be the old one; a repair finishes it");
+      report_.findings[at].repaired =
+          std::find(finished.begin(), finished.end(), name) != finished.end();
     }
   }
 
@@ -586,6 +599,8 @@ std::string_view kindText(CheckFinding::Kind kind) {
       return "empty playlist";
     case Kind::ShortTrack:
       return "indexed track shorter than its label says";
+    case Kind::UnfinishedReplace:
+      return "interrupted replace";
   }
   return "problem";
 }
@@ -612,12 +627,14 @@ CheckReport checkOrRepair(const platform::Drive& drive, bool repair,
   Survey found;
   std::vector<fs::path> temporaries;
   std::vector<std::string> marked;
+  std::vector<std::string> replacing;
   {
     // Read with writers kept out, so no write in progress looks like a leftover.
     const auto lock = lockForReading(drive, report.error);
     if (!lock) return report;
     report.error = survey(drive, found);
     if (!report.error.empty()) return report;
+    replacing = tracks::recordedReplaces(drive);
     temporaries = temporaryFiles(drive);
     marked = markedForDelete(drive);
     // Marks of a delete killed before it was recorded are leftovers like temporaries.
@@ -629,6 +646,7 @@ CheckReport checkOrRepair(const platform::Drive& drive, bool repair,
   }
   DriveCheck check(drive, labels, report);
   if (!repair) {
+    check.noteReplaces(replacing, {});
     check.noteTemporaries(temporaries, false);
     check.noteDeletes(marked, {});
     check.find(found);
@@ -642,6 +660,7 @@ CheckReport checkOrRepair(const platform::Drive& drive, bool repair,
   found = {};
   report.error = survey(drive, found);
   if (!report.error.empty()) return report;
+  check.noteReplaces(replacing, session->replacesFinished());
   check.noteTemporaries(temporaries, true);
   check.noteDeletes(marked, session->deletesFinished());
   check.find(found);

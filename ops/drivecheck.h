@@ -24,7 +24,8 @@ struct CheckFinding {
     OrphanLabel,       // an \INFO\ track label whose track file is not there
     RepeatedEntry,     // a track \H2.PL names more than once
     EmptyPlaylist,     // a playlist the root list names that holds no entry
-    ShortTrack         // an indexed track that is empty or shorter than its label says
+    ShortTrack,        // an indexed track that is empty or shorter than its label says
+    UnfinishedReplace  // a track whose replace was recorded and then interrupted
   };
   Kind kind;
   std::string subject;  // a name, or a path from the root ("\MUSIC\TRACK001.MP3")

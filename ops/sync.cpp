@@ -71,7 +71,11 @@ struct SyncWork {
   tracks::Rows adds;                            // pending rows, in the order to write
   std::vector<std::pair<std::string, tracks::TrackRow>> replaces;  // name, fresh row
   std::map<std::string, SyncedTrack> remembered;                   // by source path
-  std::map<std::string, std::string> lists;  // list path -> playlist file, as remembered
+  // Remembered tracks whose file changed since: a replace killed after its
+  // copy took the name, or the user's own file under the number.
+  std::map<std::string, SyncedTrack> unconfirmed;  // by source path
+  std::vector<std::string> readopt;                // of those, sources the track's audio still is
+  std::map<std::string, SyncedList> lists;         // by list path, as remembered
 };
 
 namespace {
@@ -220,6 +224,9 @@ void classify(Workspace& ws, const SyncOptions& options, Work& work) {
     } else if (outcome.kind == AddOutcome::Kind::AlreadyThere && outcome.onPlayer) {
       work.onPlayer[outcome.path] = outcome.match;
       ++work.plan.reused;
+      const auto was = work.unconfirmed.find(outcome.path);
+      if (was != work.unconfirmed.end() && was->second.name == outcome.match)
+        work.readopt.push_back(outcome.path);
     } else if (outcome.kind == AddOutcome::Kind::AlreadyThere) {
       work.alias[outcome.path] = outcome.match;
     } else if (outcome.kind == AddOutcome::Kind::NoFile) {
@@ -256,6 +263,7 @@ void planRemovals(const Workspace& ws, const SyncOptions& options, Work& work) {
   for (const auto& [name, row] : work.replaces) wanted.insert(name);
   std::set<std::string> managed;
   for (const auto& [source, track] : work.remembered) managed.insert(track.name);
+  for (const std::string& source : work.readopt) managed.insert(work.unconfirmed[source].name);
   for (const tracks::TrackRow& row : ws.tracks) {
     if (row.pending() || wanted.contains(row.caption)) continue;
     if (!managed.contains(row.caption)) {
@@ -266,16 +274,20 @@ void planRemovals(const Workspace& ws, const SyncOptions& options, Work& work) {
   }
 }
 
-// The catalogue slot the list is mirrored to: the one remembered, else one of its name.
+// The catalogue slot the list is mirrored to: the one remembered, while it
+// still bears the name sync gave it, else one of the list's name.
 int slotOf(const Workspace& ws, const Work& work, const ListSource& list) {
   const playlists::Catalogue& cat = ws.catalogue;
   if (const auto it = work.lists.find(list.path); it != work.lists.end()) {
     for (int slot = 0; slot < cat.count(); ++slot) {
-      if (platform::equalsIgnoringAsciiCase(
-              playlists::fileNameOf(cat.PlaylistPath[static_cast<std::size_t>(slot)]), it->second))
+      const auto at = static_cast<std::size_t>(slot);
+      if (platform::equalsIgnoringAsciiCase(playlists::fileNameOf(cat.PlaylistPath[at]),
+                                            it->second.file) &&
+          (it->second.name.empty() || platform::cp932ToUtf8(cat.names[at]) == it->second.name))
         return slot;
     }
   }
+  if (list.name.empty()) return -1;
   const std::string stored = playlistNameFor(list.name).stored;
   for (int slot = 0; slot < cat.count(); ++slot) {
     if (cat.names[static_cast<std::size_t>(slot)] == stored) return slot;
@@ -316,14 +328,15 @@ void planPlaylists(const Workspace& ws, const SyncOptions& options, Work& work) 
   }
   if (!options.removeUnwanted) return;
   // A list sync mirrored that is gone from this computer takes its playlist with it.
-  for (const auto& [list, file] : work.lists) {
+  for (const auto& [list, remembered] : work.lists) {
     std::error_code ec;
     if (given.contains(list) || fs::exists(list, ec)) continue;
     const int slot = slotOf(ws, work, ListSource{list, {}, {}});
     if (slot < 0) continue;
     work.plan.playlists.push_back(
         {PlannedPlaylist::Action::Remove, list,
-         platform::cp932ToUtf8(ws.catalogue.names[static_cast<std::size_t>(slot)]), file, 0});
+         platform::cp932ToUtf8(ws.catalogue.names[static_cast<std::size_t>(slot)]), remembered.file,
+         0});
   }
 }
 
@@ -379,7 +392,8 @@ Work plan(Workspace& ws, const SyncOptions& options) {
   work.player = playerKey(toDriveRef(ws.drive));
   SyncMemory memory(options.memory.empty() ? SyncMemory::defaultFile() : options.memory);
   for (SyncedTrack& track : memory.tracksOf(work.player)) {
-    if (stillWritten(ws.drive, track)) work.remembered[track.source] = std::move(track);
+    auto& known = stillWritten(ws.drive, track) ? work.remembered : work.unconfirmed;
+    known[track.source] = std::move(track);
   }
   work.lists = memory.listsOf(work.player);
   work.sources = collect(options, work.plan);
@@ -411,6 +425,17 @@ SyncedTrack syncedTrack(const platform::Drive& drive, const std::string& name,
   }
   if (converted) track.settings = settingsText(options.convert);
   return track;
+}
+
+// Tracks sync wrote whose file changed under a replace that finished later
+// (or was its own copy all along) are remembered as they are now.
+void readopt(const Workspace& ws, const Work& work, SyncMemory& memory) {
+  for (const std::string& source : work.readopt) {
+    const SyncedTrack& was = work.unconfirmed.at(source);
+    SyncedTrack now = syncedTrack(ws.drive, was.name, source, {}, false);
+    now.settings = was.settings;
+    (void)memory.rememberTrack(work.player, now);
+  }
 }
 
 void removeUnwanted(Workspace& ws, Work& work, SyncMemory& memory, SyncReport& report) {
@@ -544,10 +569,11 @@ void mirrorLists(Workspace& ws, const SyncOptions& options, Work& work, SyncMemo
       slot = ws.catalogue.count() - 1;
       report.driveChanged = true;
     }
-    const std::string file =
-        playlists::fileNameOf(ws.catalogue.PlaylistPath[static_cast<std::size_t>(slot)]);
-    work.lists[list.path] = file;
-    (void)memory.rememberList(work.player, list.path, file);
+    const auto at = static_cast<std::size_t>(slot);
+    const SyncedList mirror{playlists::fileNameOf(ws.catalogue.PlaylistPath[at]),
+                            platform::cp932ToUtf8(ws.catalogue.names[at])};
+    work.lists[list.path] = mirror;
+    (void)memory.rememberList(work.player, list.path, mirror);
     showPlaylist(ws, slot);
     choosePlaylist(ws, slot);
     std::map<std::string, const tracks::TrackRow*> stored;
@@ -626,7 +652,7 @@ SyncReport applySync(Workspace& ws, const SyncOptions& options, const SyncPlan* 
     DriveLog(ws.drive).recordRefusal(kSyncOperation, report.error);
     return report;
   }
-  if (work.plan.changesNothing()) return report;
+  if (work.plan.changesNothing() && work.readopt.empty()) return report;
   std::string why;
   auto lock = lockFor(ws, false, why);
   if (!lock) {
@@ -637,6 +663,7 @@ SyncReport applySync(Workspace& ws, const SyncOptions& options, const SyncPlan* 
   const auto before = ws.held;
   ws.held = lock;
   SyncMemory memory(options.memory.empty() ? SyncMemory::defaultFile() : options.memory);
+  readopt(ws, work, memory);
   removeUnwanted(ws, work, memory, report);
   replaceChanged(ws, options, work, memory, report);
   if (!report.cancelled) writeNew(ws, options, work, memory, report);

@@ -29,6 +29,8 @@ constexpr const char* kVersion2[] = {
     "player TEXT NOT NULL, list TEXT NOT NULL, playlist TEXT NOT NULL, "
     "PRIMARY KEY (player, list)) WITHOUT ROWID",
     "PRAGMA user_version = 2"};
+constexpr const char* kVersion3[] = {
+    "ALTER TABLE synced_lists ADD COLUMN name TEXT NOT NULL DEFAULT ''", "PRAGMA user_version = 3"};
 
 std::int64_t number(const std::string& text) {
   try {
@@ -79,8 +81,12 @@ bool SyncMemory::migrate(platform::SqliteDb& db) {
   if (found == kSchemaVersion) return true;
   // Another process may be migrating the same file: the first one's steps hold.
   if (!db.run("BEGIN IMMEDIATE")) return false;
-  bool done = db.run(kConversions);
-  for (const char* step : kVersion2) done = done && db.run(step);
+  bool done = true;
+  if (found < 2) {
+    done = db.run(kConversions);
+    for (const char* step : kVersion2) done = done && db.run(step);
+  }
+  for (const char* step : kVersion3) done = done && db.run(step);
   if (done && db.run("COMMIT")) return true;
   (void)db.run("ROLLBACK");
   return false;
@@ -119,14 +125,14 @@ std::vector<SyncedTrack> SyncMemory::tracksOf(const std::string& player) {
   return tracks;
 }
 
-std::map<std::string, std::string> SyncMemory::listsOf(const std::string& player) {
+std::map<std::string, SyncedList> SyncMemory::listsOf(const std::string& player) {
   std::vector<std::vector<std::string>> rows;
   platform::SqliteDb* db = open(false);
   if (db == nullptr ||
-      !db->query("SELECT list, playlist FROM synced_lists WHERE player = ?", {player}, rows))
+      !db->query("SELECT list, playlist, name FROM synced_lists WHERE player = ?", {player}, rows))
     return {};
-  std::map<std::string, std::string> lists;
-  for (const auto& r : rows) lists.emplace(r[0], r[1]);
+  std::map<std::string, SyncedList> lists;
+  for (const auto& r : rows) lists.emplace(r[0], SyncedList{r[1], r[2]});
   return lists;
 }
 
@@ -143,9 +149,10 @@ bool SyncMemory::forgetTrack(const std::string& player, const std::string& name)
 }
 
 bool SyncMemory::rememberList(const std::string& player, const std::string& list,
-                              const std::string& playlist) {
-  return write("INSERT OR REPLACE INTO synced_lists (player, list, playlist) VALUES (?, ?, ?)",
-               {player, list, playlist});
+                              const SyncedList& playlist) {
+  return write(
+      "INSERT OR REPLACE INTO synced_lists (player, list, playlist, name) VALUES (?, ?, ?, ?)",
+      {player, list, playlist.file, playlist.name});
 }
 
 bool SyncMemory::forgetList(const std::string& player, const std::string& list) {

@@ -30,6 +30,15 @@ struct SyncedTrack {
   std::int64_t trackMtime = 0;
 };
 
+// A playlist sync mirrors a list to.
+struct SyncedList {
+  std::string file;  // LISTnnn.PL
+  // Its name as sync wrote it (UTF-8): a file of that number under another
+  // name is the user's (they deleted sync's, and theirs took the number).
+  // Empty when remembered by the second version, which kept no name.
+  std::string name;
+};
+
 // The memory file, opened on first use: which MP3 audio a source's audio was
 // converted to, so that the source is known again whatever its tags; and per
 // player, the tracks and lists sync mirrors there. Losing it loses nothing:
@@ -56,18 +65,18 @@ class SyncMemory {
   // What sync put on the player known by key (its volume's serial or UUID, or
   // its root folder); empty when nothing.
   [[nodiscard]] std::vector<SyncedTrack> tracksOf(const std::string& player);
-  // List path on this computer -> the playlist file it is mirrored to (LISTnnn.PL).
-  [[nodiscard]] std::map<std::string, std::string> listsOf(const std::string& player);
+  // List path on this computer -> the playlist it is mirrored to.
+  [[nodiscard]] std::map<std::string, SyncedList> listsOf(const std::string& player);
   // Changes of one sync, all or none: the steps call the setters below.
   [[nodiscard]] bool transaction(const std::function<bool()>& steps);
   [[nodiscard]] bool rememberTrack(const std::string& player, const SyncedTrack& track);
   [[nodiscard]] bool forgetTrack(const std::string& player, const std::string& name);
   [[nodiscard]] bool rememberList(const std::string& player, const std::string& list,
-                                  const std::string& playlist);
+                                  const SyncedList& playlist);
   [[nodiscard]] bool forgetList(const std::string& player, const std::string& list);
 
   // The schema this build writes; an older file is migrated when opened.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
  private:
   // The open database, made when create allows; nullptr otherwise.

@@ -14,6 +14,7 @@
 #include "ops/deleteintent.h"
 #include "platform/drivetable.h"
 #include "platform/fileops.h"
+#include "tracks/trackreplace.h"
 
 namespace ops {
 
@@ -154,6 +155,14 @@ std::optional<WriteSession> WriteSession::open(const platform::Drive& drive, con
     }
   }
   WriteSession session(drive, std::move(fd), locked);
+  // A replace recorded before a kill finishes first: its staged files look
+  // like the leftovers removed next.
+  tracks::FinishedReplaces replaced = tracks::finishRecordedReplaces(drive);
+  if (!replaced.error.empty()) {
+    why = "an interrupted replace could not be finished: " + replaced.error;
+    return std::nullopt;
+  }
+  session.replacesFinished_ = std::move(replaced.tracks);
   session.leftovers_ = removeTemporaryFiles(drive);
   // A delete killed halfway is finished before anything else changes: a new
   // track must never take a number whose file a recorded delete still removes.

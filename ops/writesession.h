@@ -67,6 +67,10 @@ class WriteSession {
   [[nodiscard]] int leftoversRemoved() const { return leftovers_; }
   // The tracks (CP932 names) of an interrupted delete that open finished.
   [[nodiscard]] const std::vector<std::string>& deletesFinished() const { return deletesFinished_; }
+  // The tracks whose interrupted replace this session finished.
+  [[nodiscard]] const std::vector<std::string>& replacesFinished() const {
+    return replacesFinished_;
+  }
 
  private:
   WriteSession(platform::Drive drive, platform::UniqueFd lock, DriveIdentity identity)
@@ -77,6 +81,7 @@ class WriteSession {
   DriveIdentity identity_;
   int leftovers_ = 0;
   std::vector<std::string> deletesFinished_;
+  std::vector<std::string> replacesFinished_;
 };
 
 // The drive's root folder, opened for its lock; none, with the reason, for no

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ops/drivecheck.h"
+#include "ops/playlistops.h"
 #include "ops/syncmemory.h"
 #include "ops/trackops.h"
 #include "platform/sqlite.h"
@@ -20,7 +22,9 @@
 #include "tests/playlists/playerdrive.h"
 #include "tests/support/opssettings.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testmedium.h"
 #include "tests/support/tmpfs.h"
+#include "tracks/trackreplace.h"
 
 namespace {
 
@@ -214,6 +218,35 @@ TEST(Sync, AListThatChangesUpdatesItsOnePlaylist) {
   EXPECT_FALSE(l.d.has("PLAYLIST/LIST002.PL"));
 }
 
+// The user deleted sync's playlist and made one of their own, which took its
+// file: sync leaves it alone, and mirrors the list to a playlist of its own.
+TEST(Sync, APlaylistFileTheUserReusedIsTheUsers) {
+  Library l;
+  const fs::path one = l.song("Album A/01.mp3", "One", 1);
+  const fs::path list = l.list("Mix.m3u8", {one});
+  ASSERT_TRUE(l.sync(l.options({list})).ok());
+  ops::Workspace ws = l.load();
+  ops::choosePlaylist(ws, 0);
+  ASSERT_TRUE(ops::deletePlaylist(ws).ok());
+  ASSERT_TRUE(ops::createPlaylist(ws, "Mine", {}).ok());
+  const std::string mine = l.d.get("PLAYLIST/LIST001.PL");
+
+  ops::Workspace again = l.load();
+  const ops::SyncPlan plan = ops::planSync(again, l.options({list}));
+  ASSERT_EQ(plan.playlists.size(), 1U);
+  EXPECT_EQ(plan.playlists[0].action, ops::PlannedPlaylist::Action::Create);
+  ASSERT_TRUE(ops::applySync(again, l.options({list})).ok());
+  EXPECT_EQ(l.d.get("PLAYLIST/LIST001.PL"), mine);
+
+  fs::remove(list);
+  ops::SyncOptions o = l.options({});
+  o.removeUnwanted = true;
+  ops::Workspace last = l.load();
+  ASSERT_TRUE(ops::applySync(last, o).ok());
+  EXPECT_EQ(l.d.get("PLAYLIST/LIST001.PL"), mine) << "the user's playlist stays";
+  EXPECT_EQ(l.d.get("ROOT.PL").find("LIST002"), std::string::npos) << "sync's went with its list";
+}
+
 TEST(Sync, ASyncStoppedHalfwayIsFinishedByTheNextWithoutCopyingTwice) {
   Library l;
   for (int n = 1; n <= 4; ++n) l.song("Album A/0" + std::to_string(n) + ".mp3", "Song", n);
@@ -229,6 +262,46 @@ TEST(Sync, ASyncStoppedHalfwayIsFinishedByTheNextWithoutCopyingTwice) {
   EXPECT_EQ(stopped.written + rest.written, 4) << "nothing copied twice";
   EXPECT_EQ(rest.plan.reused, stopped.written);
   EXPECT_EQ(l.d.get("H2.PL"), "4\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
+}
+
+// Killed between the track's rename and its label's: check names it, the next
+// sync finishes it without a copy, and the track is still sync's to remove.
+TEST(Sync, AReplaceKilledBeforeItsLabelIsFinishedAndStaysSyncs) {
+  Library l;
+  const fs::path one = l.song("Album A/01.mp3", "One", 1);
+  ASSERT_TRUE(l.sync(l.options({l.music})).ok());
+  const std::string oldLabel = l.d.get("INFO/TRACK001.MP3");
+  testsupport::writeFile(one, mp3bytes::recording(40, "Album A/01.mp3") +
+                                  mp3bytes::id3v1("One, retitled", "Album", 1));
+  touchLater(one);
+  ops::Workspace ws = l.load();
+  testsupport::TestMedium medium(l.d.root(), 4096, 100'000);
+  medium.unplugAfter(5);  // the copy, the label, the record, its name, the track's name
+  tracks::WriteOptions write{"%1", device::LabelFont{}};
+  write.medium = &medium;
+  device::SubItems fresh = ws.tracks[0].sub;
+  fresh[device::kTitle] = "One, retitled";
+  EXPECT_NE(tracks::replaceStoredTrack(ws.drive, ws.tracks[0], one, fresh, write), "");
+  ASSERT_EQ(l.d.get("INFO/TRACK001.MP3"), oldLabel);
+
+  const ops::CheckReport found =
+      ops::checkDrive(ops::toDriveRef(l.d.drive()), ops::CheckMode::Look);
+  ASSERT_FALSE(found.findings.empty()) << found.error;  // then the staged label, a temporary
+  EXPECT_EQ(found.findings[0].kind, ops::CheckFinding::Kind::UnfinishedReplace);
+
+  ops::SyncOptions o = l.options({l.music});
+  const ops::SyncReport again = l.sync(o);
+  ASSERT_TRUE(again.ok()) << again.message();
+  EXPECT_EQ(again.written + again.replaced, 0) << "nothing copied again";
+  EXPECT_NE(l.d.get("INFO/TRACK001.MP3"), oldLabel);
+  EXPECT_TRUE(ops::checkDrive(ops::toDriveRef(l.d.drive()), ops::CheckMode::Look).consistent());
+
+  fs::remove(one);
+  o.removeUnwanted = true;
+  ops::Workspace after = l.load();
+  const ops::SyncPlan plan = ops::planSync(after, o);
+  ASSERT_EQ(plan.remove.size(), 1U);
+  EXPECT_TRUE(plan.kept.empty());
 }
 
 TEST(Sync, TheMemoryLostTheTracksAreFoundByTheirAudio) {
@@ -285,7 +358,27 @@ TEST(SyncMemory, AFirstVersionFileIsMigratedAndKeepsItsConversions) {
   platform::SqliteDb check(file);
   std::vector<std::string> version;
   ASSERT_TRUE(check.run("PRAGMA user_version", {}, &version));
-  EXPECT_EQ(version, std::vector<std::string>{"2"});
+  EXPECT_EQ(version, std::vector<std::string>{"3"});
+}
+
+TEST(SyncMemory, ASecondVersionFileKeepsItsListsWithoutANameToCheck) {
+  const testsupport::TempDir dir;
+  const fs::path file = dir.path() / "sync.sqlite";
+  {
+    platform::SqliteDb old(file);
+    ASSERT_TRUE(
+        old.run("CREATE TABLE synced_lists (player TEXT NOT NULL, list TEXT NOT NULL, "
+                "playlist TEXT NOT NULL, PRIMARY KEY (player, list)) WITHOUT ROWID"));
+    ASSERT_TRUE(old.run("INSERT INTO synced_lists VALUES ('p', '/mix.m3u', 'LIST001.PL')"));
+    ASSERT_TRUE(old.run("PRAGMA user_version = 2"));
+  }
+  ops::SyncMemory memory(file);
+  const auto lists = memory.listsOf("p");
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(lists.at("/mix.m3u").file, "LIST001.PL");
+  EXPECT_EQ(lists.at("/mix.m3u").name, "");
+  ASSERT_TRUE(memory.rememberList("p", "/mix.m3u", {"LIST001.PL", "Mix"}));
+  EXPECT_EQ(memory.listsOf("p").at("/mix.m3u").name, "Mix");
 }
 
 }  // namespace

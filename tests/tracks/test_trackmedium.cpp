@@ -17,6 +17,7 @@
 #include "tests/tracks/trackfixture.h"
 #include "tracks/capacity.h"
 #include "tracks/rowlist.h"
+#include "tracks/trackreplace.h"
 #include "tracks/trackwriter.h"
 
 namespace {
@@ -222,3 +223,57 @@ TEST(WriteTracksMedium, SourceNamesNeverNameTheTemporaryFiles) {
 }
 
 }  // namespace
+
+// A replace cut between any two calls, then the next session's cleanup: the
+// player holds the old track under its old label or the new track under its
+// new label, never the new audio under the old title. Renaming before the
+// record is on the medium, or cleaning the staged files up before the record
+// is carried out, fails here.
+TEST(WriteTracksMedium, AReplaceCutAnywhereEndsOldOrNewNeverMixed) {
+  const std::string oldLabel(1024, '\0');
+  for (const bool eachFile : {false, true}) {
+    for (const auto names : {TestMedium::Names::Kept, TestMedium::Names::Undone}) {
+      bool sawRecord = false;
+      for (int calls = 0;; ++calls) {
+        SCOPED_TRACE(testing::Message() << "each file " << eachFile << ", names "
+                                        << (names == TestMedium::Names::Kept ? "kept" : "undone")
+                                        << ", cut after " << calls << " calls");
+        Scene s(0);
+        const fs::path source = s.d.source("new.mp3", "new audio");
+        TestMedium medium(s.d.root(), kCluster, 10'000);
+        if (eachFile) medium.flushOnlyEachFile();
+        medium.unplugAfter(calls);
+        device::SubItems fresh = s.rows[0].sub;
+        fresh[device::kTitle] = "New title";
+        const std::string why =
+            tracks::replaceStoredTrack(s.d.drive(), s.rows[0], source, fresh, through(medium));
+        const bool cut = medium.unplugged();
+        medium.powerCut(names);
+        sawRecord = sawRecord || !tracks::recordedReplaces(s.d.drive()).empty();
+        // What the next write session does first.
+        ASSERT_EQ(tracks::finishRecordedReplaces(s.d.drive()).error, "");
+        for (const char* folder : {"MUSIC", "INFO"}) {
+          for (const fs::directory_entry& e : fs::directory_iterator(s.d.root() / folder)) {
+            if (platform::isTemporaryName(e.path().filename().string())) fs::remove(e.path());
+          }
+        }
+        EXPECT_TRUE(tracks::recordedReplaces(s.d.drive()).empty());
+        const bool newTrack = s.d.read("MUSIC/TRACK001.MP3") == "new audio";
+        const bool newLabel = s.d.read("INFO/TRACK001.MP3") != oldLabel;
+        EXPECT_EQ(newTrack, newLabel) << "audio and label differ in age";
+        if (newTrack) {
+          EXPECT_EQ(s.d.read("INFO/TRACK001.MP3").size(), 1024U);
+        } else {
+          EXPECT_EQ(s.d.read("MUSIC/TRACK001.MP3"), "stored track");
+        }
+        if (!cut) {
+          EXPECT_EQ(why, "");
+          EXPECT_TRUE(newTrack);
+          break;
+        }
+        ASSERT_LT(calls, 100) << "the replace never ends";
+      }
+      EXPECT_TRUE(sawRecord) << "no cut fell between the record and its end";
+    }
+  }
+}
