@@ -117,6 +117,78 @@ void BM_StatEveryLibraryFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StatEveryLibraryFile)->Unit(benchmark::kMillisecond);
 
+// An apply (its plan made beforehand) that converts and copies: FLAC albums
+// and MP3 albums onto an empty player, against converting the FLACs alone and
+// copying the MP3s alone. With
+// conversion overlapped with the copy it takes about the longer of the two,
+// not their sum.
+constexpr int kMixedFiles = 12;           // of each kind
+constexpr std::size_t kMp3Frames = 9000;  // about 3.7 MB, four minutes at 128 kbit/s
+
+class MixedLibrary {
+ public:
+  MixedLibrary() {
+    std::string tmpl = (fs::temp_directory_path() / "trackdeck-apply-bench-XXXXXX").string();
+    base_ = ::mkdtemp(tmpl.data());
+    fs::create_directories(base_ / "flac");
+    fs::create_directories(base_ / "mp3");
+    std::mt19937 random(11);
+    for (int i = 1; i <= kMixedFiles; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      const fs::path flac = base_ / "flac" / (n + ".flac");
+      const std::string make =
+          "ffmpeg -v error -y -f lavfi -i 'sine=frequency=" + std::to_string(200 + 37 * i) +
+          ":duration=30' -ac 2 -c:a flac '" + flac.string() + "'";
+      if (std::system(make.c_str()) != 0) ok_ = false;
+      std::string frames;
+      for (std::size_t f = 0; f < kMp3Frames / kFrames; ++f) frames += recording(random);
+      std::ofstream(base_ / "mp3" / (n + ".mp3"), std::ios::binary) << frames;
+    }
+  }
+  ~MixedLibrary() { fs::remove_all(base_); }
+  [[nodiscard]] bool ok() const { return ok_; }
+  // A new empty player and memory, and the options to sync these folders to it.
+  ops::SyncOptions fresh(const std::vector<std::string>& folders) const {
+    fs::remove_all(base_ / "player");
+    fs::remove(base_ / "sync.sqlite");
+    fs::create_directories(base_ / "player");
+    std::ofstream(base_ / "player" / "H2.PL") << "0\n";
+    ops::SyncOptions options;
+    for (const std::string& folder : folders) options.sources.push_back(base_ / folder);
+    options.memory = base_ / "sync.sqlite";
+    return options;
+  }
+  [[nodiscard]] platform::Drive drive() const { return {'e', base_ / "player"}; }
+
+ private:
+  fs::path base_;
+  bool ok_ = true;
+};
+
+void applyBench(benchmark::State& state, const std::vector<std::string>& folders) {
+  static const MixedLibrary l;
+  if (!l.ok()) {
+    state.SkipWithError("ffmpeg could not make the FLAC files");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const ops::SyncOptions options = l.fresh(folders);
+    ops::Workspace ws = ops::loadWorkspace(l.drive(), {false, {}});
+    const ops::SyncPlan plan = ops::planSync(ws, options);
+    state.ResumeTiming();
+    const ops::SyncReport report = ops::applySync(ws, options, &plan);
+    if (!report.ok()) state.SkipWithError(report.message().c_str());
+  }
+}
+
+void BM_SyncApplyConvertOnly(benchmark::State& state) { applyBench(state, {"flac"}); }
+void BM_SyncApplyCopyOnly(benchmark::State& state) { applyBench(state, {"mp3"}); }
+void BM_SyncApplyBoth(benchmark::State& state) { applyBench(state, {"flac", "mp3"}); }
+BENCHMARK(BM_SyncApplyConvertOnly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SyncApplyCopyOnly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SyncApplyBoth)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 }  // namespace
 
 // The labels of the first sync are drawn with Qt's font engine, which wants an application.

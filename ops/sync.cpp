@@ -14,6 +14,7 @@
 #include "device/subitems.h"
 #include "ops/drivelog.h"
 #include "ops/importops.h"
+#include "ops/overlappedwrite.h"
 #include "ops/pendingconversion.h"
 #include "ops/playlistops.h"
 #include "ops/syncmemory.h"
@@ -237,13 +238,16 @@ void classify(Workspace& ws, const SyncOptions& options, Work& work) {
 }
 
 // The player plays in index order: new tracks go by folder (in the sources'
-// order), then track number, then name.
+// order), then track number (or the number their name starts with), then name.
 void albumOrder(tracks::Rows& adds) {
   std::map<std::string, std::size_t> folderRank;
   for (const tracks::TrackRow& row : adds)
     folderRank.emplace(fs::path(row.caption).parent_path().string(), folderRank.size());
+  // The tag's track number, else the one a file name starts with ("02 - Song.flac").
   const auto number = [](const tracks::TrackRow& row) {
-    return std::strtol(row.sub[device::kTrackNumber].c_str(), nullptr, 10);
+    const long tagged = std::strtol(row.sub[device::kTrackNumber].c_str(), nullptr, 10);
+    if (tagged > 0) return tagged;
+    return std::strtol(fs::path(row.caption).filename().c_str(), nullptr, 10);
   };
   std::stable_sort(adds.begin(), adds.end(),
                    [&](const tracks::TrackRow& a, const tracks::TrackRow& b) {
@@ -518,15 +522,6 @@ void writeNew(Workspace& ws, const SyncOptions& options, Work& work, SyncMemory&
     tracks::appendRow(ws.tracks, std::move(row));
   }
   const tracks::WriteOptions writeOptions = toWriteOptions(options.label, options.convert);
-  const PendingConversion converted =
-      convertPending(ws.tracks, writeOptions.convert, options.converting);
-  report.warnings.insert(report.warnings.end(), converted.warnings.begin(),
-                         converted.warnings.end());
-  if (converted.cancelled) {
-    report.cancelled = true;
-    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
-    return;
-  }
   // Each batch is remembered once the index names it: a sync killed later goes on from there.
   const BatchWritten remember = [&](const std::vector<WrittenTrack>& batch) {
     (void)memory.transaction([&] {
@@ -542,7 +537,8 @@ void writeNew(Workspace& ws, const SyncOptions& options, Work& work, SyncMemory&
     });
   };
   const TrackWriteReport written =
-      writeConvertedTracks(ws, writeOptions, converted, options.progress, false, remember);
+      writeWhileConverting(ws, writeOptions, options.converting, options.progress, remember);
+  report.warnings.insert(report.warnings.end(), written.warnings.begin(), written.warnings.end());
   report.written = written.written;
   report.cancelled = report.cancelled || written.cancelled;
   report.driveChanged = report.driveChanged || written.driveChanged;

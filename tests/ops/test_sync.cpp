@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ops/drivecheck.h"
@@ -79,6 +80,27 @@ struct Library {
     return all;
   }
 };
+
+// A short mono PCM WAV whose samples follow seed: each seed its own recording.
+void writeWav(const fs::path& file, int seed) {
+  constexpr std::uint32_t kRate = 8000;
+  std::string samples;
+  for (std::uint32_t i = 0; i < kRate / 4; ++i) {
+    const auto v =
+        static_cast<std::int16_t>(((i * static_cast<std::uint32_t>(seed + 3)) % 97) * 200);
+    samples += static_cast<char>(v & 0xFF);
+    samples += static_cast<char>((v >> 8) & 0xFF);
+  }
+  const auto le = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int b = 0; b < bytes; ++b) out += static_cast<char>((v >> (8 * b)) & 0xFF);
+    return out;
+  };
+  const auto size = static_cast<std::uint32_t>(samples.size());
+  testsupport::writeFile(file, "RIFF" + le(36 + size, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                                   le(1, 2) + le(kRate, 4) + le(kRate * 2, 4) + le(2, 2) +
+                                   le(16, 2) + "data" + le(size, 4) + samples);
+}
 
 void touchLater(const fs::path& file) {
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
@@ -302,6 +324,68 @@ TEST(Sync, AReplaceKilledBeforeItsLabelIsFinishedAndStaysSyncs) {
   const ops::SyncPlan plan = ops::planSync(after, o);
   ASSERT_EQ(plan.remove.size(), 1U);
   EXPECT_TRUE(plan.kept.empty());
+}
+
+// Sources to convert and sources to copy, in one album.
+std::vector<std::string> mixedAlbum(const Library& l) {
+  std::vector<std::string> order;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = "Album A/" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    if (n == 1 || n == 10) {
+      order.push_back(l.song(name + ".mp3", "Copied", n).string());
+    } else {
+      writeWav(l.music / (name + ".wav"), n);
+      order.push_back((l.music / (name + ".wav")).string());
+    }
+  }
+  return order;
+}
+
+// Converted a group at a time while the others are written, told on the
+// caller's thread, and indexed in album order all the same.
+TEST(Sync, ConversionOverlapsTheCopyAndKeepsAlbumOrder) {
+  Library l;
+  const std::vector<std::string> order = mixedAlbum(l);
+  ops::SyncOptions o = l.options({l.music});
+  const std::thread::id caller = std::this_thread::get_id();
+  int told = 0;
+  o.converting = [&](const ops::ConvertStep& step) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    EXPECT_EQ(step.count, 8);
+    ++told;
+    return true;
+  };
+  o.progress = [&](int, int count, std::int64_t, std::int64_t) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    EXPECT_EQ(count, 10);
+    return true;
+  };
+  const ops::SyncReport report = l.sync(o);
+  ASSERT_TRUE(report.ok()) << report.message();
+  EXPECT_EQ(report.written, 10);
+  EXPECT_GT(told, 0);
+  std::map<std::string, std::string> sourceOf;
+  for (const ops::SyncedTrack& t :
+       ops::SyncMemory(l.memory).tracksOf(ops::playerKey(ops::toDriveRef(l.d.drive()))))
+    sourceOf[t.name] = t.source;
+  std::vector<std::string> indexed;
+  for (const tracks::TrackRow& row : l.load().tracks) indexed.push_back(sourceOf[row.caption]);
+  EXPECT_EQ(indexed, order);
+}
+
+TEST(Sync, ACancelWhileConvertingLeavesTheRestToTheNextSync) {
+  Library l;
+  (void)mixedAlbum(l);
+  ops::SyncOptions o = l.options({l.music});
+  o.converting = [](const ops::ConvertStep&) { return false; };
+  const ops::SyncReport stopped = l.sync(o);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_LT(stopped.written, 10);
+  o.converting = {};
+  const ops::SyncReport rest = l.sync(o);
+  ASSERT_TRUE(rest.ok()) << rest.message();
+  EXPECT_EQ(stopped.written + rest.written, 10) << "nothing written twice";
+  EXPECT_TRUE(ops::checkDrive(ops::toDriveRef(l.d.drive()), ops::CheckMode::Look).consistent());
 }
 
 TEST(Sync, TheMemoryLostTheTracksAreFoundByTheirAudio) {
