@@ -273,7 +273,8 @@ void planRemovals(const Workspace& ws, const SyncOptions& options, Work& work) {
     if (!managed.contains(row.caption)) {
       work.plan.kept.push_back(row.caption);
     } else if (options.removeUnwanted) {
-      work.plan.remove.push_back({{}, row.caption, rowBytes(row), false});
+      const auto file = trackFile(ws.drive, row.caption);
+      work.plan.remove.push_back({{}, row.caption, file ? file->size : rowBytes(row), false});
     }
   }
 }

@@ -190,6 +190,9 @@ TEST(Sync, RemovalIsNarrowAndOnlyWhenAsked) {
   plan = ops::planSync(again, o);
   ASSERT_EQ(plan.remove.size(), 1U);
   EXPECT_EQ(plan.remove[0].name, "TRACK001.MP3");
+  EXPECT_EQ(plan.remove[0].bytes,
+            static_cast<std::int64_t>(fs::file_size(l.d.root() / "MUSIC/TRACK001.MP3")));
+  EXPECT_EQ(plan.bytesOut, plan.remove[0].bytes);
   EXPECT_EQ(plan.kept, std::vector<std::string>{"TRACK003.MP3"}) << "the hand-added track stays";
   const ops::SyncReport report = ops::applySync(again, o);
   EXPECT_EQ(report.removed, 1) << report.message();
