@@ -80,6 +80,7 @@ void printLsText(const ops::Rows& rows, const std::vector<ops::PlaylistInfo>& pl
 struct Words {
   std::vector<std::string> words;
   std::optional<std::string> font;
+  std::optional<ops::Loudness> loudness;
   bool init = false;
   bool copyDuplicates = false;
 };
@@ -94,6 +95,9 @@ std::optional<Words> splitOptions(const cli::Args& args) {
     } else if (args[i] == "--font") {
       if (i + 1 == args.size()) return std::nullopt;
       out.font = args[++i];
+    } else if (args[i] == "--loudness") {
+      if (i + 1 == args.size() || !cli::takeLoudness(args[++i], out.loudness).empty())
+        return std::nullopt;
     } else {
       out.words.push_back(args[i]);
     }
@@ -257,7 +261,9 @@ int playlistDrop(const Words& w) {
 
 int playlistImport(const Words& w, const ops::TagSettings& tags) {
   if (w.words.size() != 3 && w.words.size() != 4)
-    return usageError("usage: playlist import [--init] [--copy-duplicates] DRIVE LIST [NAME]");
+    return usageError(
+        "usage: playlist import [--init] [--copy-duplicates] [--loudness off|track|album] DRIVE "
+        "LIST [NAME]");
   const std::string name = w.words.size() == 4 ? w.words[3] : ops::importName(w.words[2]);
   if (name.empty()) return usageError("the playlist name is empty");
   if (!storableName(name)) return kFailed;
@@ -273,7 +279,7 @@ int playlistImport(const Words& w, const ops::TagSettings& tags) {
   options.copyDuplicates = w.copyDuplicates;
   options.label = cli::labelSettings();
   options.label.font = labelFont(w);
-  options.convert = cli::convertSettings();
+  options.convert = cli::convertSettings(w.loudness);
   options.layout = layoutFor(w.init);
   options.drives = ops::loadDriveTable(false);
   ops::ImportReport report;
@@ -329,7 +335,7 @@ int cli::runLs(const Args& args, const ops::TagSettings& tags) {
 
 int cli::runPlaylist(const Args& args, const ops::TagSettings& tags) {
   auto w = splitOptions(args);
-  if (!w) return usageError("--font needs a face name");
+  if (!w) return usageError("--font needs a face name; --loudness one of off, track and album");
   if (!w->words.empty()) {
     const auto slot = driveSlotOf(w->words[0]);
     if (!slot) {

@@ -19,8 +19,8 @@ constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
 constexpr char kSyncUsage[] =
-    "usage: trackdeck-cli sync [--dry-run] [--delete] [--fill] [--reconvert] [--json] [DRIVE] "
-    "SOURCE...\n";
+    "usage: trackdeck-cli sync [--dry-run] [--delete] [--fill] [--reconvert] "
+    "[--loudness off|track|album] [--json] [DRIVE] SOURCE...\n";
 
 struct SyncArgs {
   std::vector<std::string> words;  // DRIVE, then the sources
@@ -29,6 +29,7 @@ struct SyncArgs {
   bool removeUnwanted = false;
   bool fill = false;
   bool reconvert = false;
+  std::optional<ops::Loudness> loudness;
 };
 
 int usage(const std::string& problem) {
@@ -40,7 +41,8 @@ int usage(const std::string& problem) {
 // An error text when the arguments make no command.
 std::string parseSync(const cli::Args& args, SyncArgs& out) {
   bool options = true;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--dry-run") {
@@ -53,6 +55,9 @@ std::string parseSync(const cli::Args& args, SyncArgs& out) {
       out.fill = true;
     } else if (options && arg == "--reconvert") {
       out.reconvert = true;
+    } else if (options && arg == "--loudness") {
+      if (i + 1 >= args.size()) return arg + " needs a value";
+      if (std::string why = cli::takeLoudness(args[++i], out.loudness); !why.empty()) return why;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -70,7 +75,7 @@ ops::SyncOptions syncOptions(const SyncArgs& args, const ops::TagSettings& tags)
   options.reconvert = args.reconvert;
   options.tags = tags;
   options.label = cli::labelSettings();
-  options.convert = cli::convertSettings();
+  options.convert = cli::convertSettings(args.loudness);
   options.drives = ops::loadDriveTable(false);
   return options;
 }

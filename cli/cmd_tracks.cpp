@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kAddUsage[] =
-    "usage: trackdeck-cli add [--init] [--copy-duplicates] [--format F] [--font FACE] DRIVE "
-    "FILE|LIST.m3u...\n";
+    "usage: trackdeck-cli add [--init] [--copy-duplicates] [--format F] [--font FACE] "
+    "[--loudness off|track|album] DRIVE FILE|LIST.m3u...\n";
 constexpr char kRmUsage[] = "usage: trackdeck-cli rm DRIVE NAME...\n";
 
 int fail(const char* command, const std::string& message) {
@@ -39,6 +39,7 @@ struct AddArgs {
   std::vector<std::string> positional;  // DRIVE, then the files
   std::optional<std::string> format;
   std::optional<std::string> font;
+  std::optional<ops::Loudness> loudness;
   bool init = false;
   bool copyDuplicates = false;
 };
@@ -53,6 +54,9 @@ std::string parseAdd(const cli::Args& args, AddArgs& out) {
     } else if (options && (arg == "--format" || arg == "--font")) {
       if (i + 1 >= args.size()) return arg + " needs a value";
       (arg == "--format" ? out.format : out.font) = args[++i];
+    } else if (options && arg == "--loudness") {
+      if (i + 1 >= args.size()) return arg + " needs a value";
+      if (std::string why = cli::takeLoudness(args[++i], out.loudness); !why.empty()) return why;
     } else if (options && arg == "--init") {
       out.init = true;
     } else if (options && arg == "--copy-duplicates") {
@@ -71,7 +75,7 @@ ops::WriteSettings writeSettings(const AddArgs& args) {
   settings.label = cli::labelSettings();
   if (args.format) settings.label.format = ops::toPlayerText(*args.format);
   if (args.font) settings.label.font.face = *args.font;
-  settings.convert = cli::convertSettings();
+  settings.convert = cli::convertSettings(args.loudness);
   settings.layout = args.init ? ops::Layout::MakeIfMissing : ops::Layout::Existing;
   return settings;
 }

@@ -127,6 +127,18 @@ ops::LabelSettings cli::labelSettings() {
 
 ops::ConvertSettings cli::convertSettings() { return windowSettings().convertSettings(); }
 
+std::string cli::takeLoudness(const std::string& value, std::optional<ops::Loudness>& out) {
+  out = ops::loudnessNamed(value);
+  if (out) return {};
+  return "unknown loudness '" + value + "' (off, track or album)";
+}
+
+ops::ConvertSettings cli::convertSettings(const std::optional<ops::Loudness>& loudness) {
+  ops::ConvertSettings settings = convertSettings();
+  if (loudness) settings.loudness = *loudness;
+  return settings;
+}
+
 ops::TagSettings cli::tagSettings(bool classic) {
   ops::TagSettings tags = windowSettings().tagSettings();
   if (classic) tags.unicode = false;

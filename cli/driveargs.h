@@ -45,6 +45,12 @@ struct DriveSlot {
 // How the window's settings say files of other formats are converted.
 [[nodiscard]] ops::ConvertSettings convertSettings();
 
+// The value of --loudness into out; an error text when it is none of off,
+// track and album.
+[[nodiscard]] std::string takeLoudness(const std::string& value, std::optional<ops::Loudness>& out);
+// convertSettings(), levelled as --loudness said when it was given.
+[[nodiscard]] ops::ConvertSettings convertSettings(const std::optional<ops::Loudness>& loudness);
+
 // How the window's settings say tags are read (UnicodeTags, TagCodePage);
 // classic turns the Unicode reading off for this command.
 [[nodiscard]] ops::TagSettings tagSettings(bool classic);

@@ -37,6 +37,9 @@ void readConvertKeys(const platform::IniFile& ini, Settings& s) {
   s.convertBitrate =
       convert::nearestCbrBitrate(ini.readInteger("Convert", "Bitrate", s.convertBitrate));
   s.convertKeepCover = ini.readBool("Convert", "KeepCover", s.convertKeepCover);
+  // An unknown word levels nothing: levelling is never a surprise.
+  s.convertLoudness =
+      loudnessNamed(ini.readString("Convert", "Loudness", "off")).value_or(Loudness::Off);
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ LabelSettings Settings::labelSettings() const { return {labelFormat, labelFont()
 TagSettings Settings::tagSettings() const { return {unicodeTags, tagCodePage}; }
 
 ConvertSettings Settings::convertSettings() const {
-  return {convertCbr, convertQuality, convertBitrate, convertKeepCover};
+  return {convertCbr, convertQuality, convertBitrate, convertKeepCover, convertLoudness};
 }
 
 fs::path settingsPath(const fs::path& windowExecutable) {
@@ -200,6 +203,7 @@ bool saveSettings(const fs::path& path, const Settings& s) {
   ini.writeInteger("Convert", "Quality", s.convertQuality);
   ini.writeInteger("Convert", "Bitrate", s.convertBitrate);
   ini.writeBool("Convert", "KeepCover", s.convertKeepCover);
+  ini.writeString("Convert", "Loudness", std::string(loudnessName(s.convertLoudness)));
   if (!s.columns1.empty()) ini.writeString("View", "Columns1", s.columns1);
   if (!s.columns2.empty()) ini.writeString("View", "Columns2", s.columns2);
   std::error_code ec;

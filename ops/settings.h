@@ -33,6 +33,7 @@ struct Settings {
   int convertQuality = 2;             // VBR quality, 0 (best) to 9
   int convertBitrate = 192;           // CBR kbit/s, one of cbrBitrates()
   bool convertKeepCover = false;      // converted files keep a small copy of the cover
+  Loudness convertLoudness = Loudness::Off;  // levelling as tracks are written
 
   // The label font as the label writer takes it (UTF-8 face).
   [[nodiscard]] LabelFont labelFont() const;

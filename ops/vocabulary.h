@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +52,16 @@ struct LabelSettings {
 };
 
 // How files of other formats become MP3s.
+// Levelling as tracks are written: none, each track brought to the target
+// loudness, or each album brought there by one gain for all its tracks.
+enum class Loudness { Off, Track, Album };
+
 struct ConvertSettings {
   bool cbr = false;        // a constant rate instead of a variable one
   int quality = 2;         // VBR: 0 (best, largest) to 9
   int bitrate = 192;       // CBR, kbit/s: one of cbrBitrates()
   bool keepCover = false;  // the source's picture, at most 300x300, as a JPEG
+  Loudness loudness = Loudness::Off;
 };
 
 // Why a write is refused on a folder that is not a player's drive: a front end
@@ -162,6 +168,9 @@ struct CodePage {
 [[nodiscard]] std::vector<CodePage> tagCodePages();
 // The rates a constant-rate conversion may use, kbit/s.
 [[nodiscard]] std::vector<int> cbrBitrates();
+// "off", "track", "album": the words of the settings file and the command line.
+[[nodiscard]] std::string_view loudnessName(Loudness loudness);
+[[nodiscard]] std::optional<Loudness> loudnessNamed(std::string_view name);
 
 // The running program's path.
 [[nodiscard]] std::filesystem::path executablePath();

@@ -1,6 +1,7 @@
 // The vocabulary's texts and tables, taken from the layers that own them.
 #include "convert/convertoptions.h"
 #include "ops/vocabulary.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/drivetable.h"
 
@@ -19,6 +20,25 @@ std::vector<CodePage> tagCodePages() {
 
 std::vector<int> cbrBitrates() {
   return {convert::kCbrBitrates.begin(), convert::kCbrBitrates.end()};
+}
+
+std::string_view loudnessName(Loudness loudness) {
+  switch (loudness) {
+    case Loudness::Track:
+      return "track";
+    case Loudness::Album:
+      return "album";
+    case Loudness::Off:
+      break;
+  }
+  return "off";
+}
+
+std::optional<Loudness> loudnessNamed(std::string_view name) {
+  for (const Loudness l : {Loudness::Off, Loudness::Track, Loudness::Album}) {
+    if (platform::equalsIgnoringAsciiCase(name, loudnessName(l))) return l;
+  }
+  return std::nullopt;
 }
 
 std::filesystem::path executablePath() { return platform::executablePath(); }

@@ -166,6 +166,7 @@ TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {
     int quality;
     int bitrate;
     bool keepCover;
+    ops::Loudness loudness = ops::Loudness::Off;
   } rows[] = {
       {"", false, 2, 192, false},
       {"Mode=CBR\r\nBitrate=256\r\nKeepCover=1\r\n", true, 2, 256, true},
@@ -175,6 +176,9 @@ TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {
       {"Bitrate=144\r\n", false, 2, 128, false},  // as near to 128 as to 160: the lower
       {"Bitrate=145\r\n", false, 2, 160, false},
       {"Bitrate=300\r\n", false, 2, 320, false},
+      {"Loudness=track\r\n", false, 2, 192, false, ops::Loudness::Track},
+      {"Loudness=ALBUM\r\n", false, 2, 192, false, ops::Loudness::Album},
+      {"Loudness=loud\r\n", false, 2, 192, false, ops::Loudness::Off},
   };
   for (const auto& row : rows) {
     testsupport::writeFile(dir / "t.INI", std::string("[Convert]\r\n") + row.section);
@@ -184,6 +188,7 @@ TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {
     EXPECT_EQ(options.quality, row.quality) << row.section;
     EXPECT_EQ(options.bitrate, row.bitrate) << row.section;
     EXPECT_EQ(options.keepCover, row.keepCover) << row.section;
+    EXPECT_EQ(options.loudness, row.loudness) << row.section;
   }
 
   ops::Settings s;
@@ -191,10 +196,12 @@ TEST(ConversionSettings, ConvertKeysAreReadWithinTheirRanges) {
   s.convertBitrate = 224;
   s.convertQuality = 5;
   s.convertKeepCover = true;
+  s.convertLoudness = ops::Loudness::Album;
   ASSERT_TRUE(ops::saveSettings(dir / "saved.INI", s));
   const ops::Settings back = ops::loadSettings(dir / "saved.INI");
   EXPECT_TRUE(back.convertCbr);
   EXPECT_EQ(back.convertBitrate, 224);
   EXPECT_EQ(back.convertQuality, 5);
   EXPECT_TRUE(back.convertKeepCover);
+  EXPECT_EQ(back.convertLoudness, ops::Loudness::Album);
 }
