@@ -47,6 +47,14 @@ using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 using LamePtr = std::unique_ptr<lame_global_flags, LameCloser>;
 
+// A frame's channel layout copied into an empty one; channels without a
+// stated order are taken in the usual one for their count.
+[[nodiscard]] inline bool orderedLayout(const AVChannelLayout& from, AVChannelLayout& to) {
+  if (from.order != AV_CHANNEL_ORDER_UNSPEC) return av_channel_layout_copy(&to, &from) >= 0;
+  av_channel_layout_default(&to, from.nb_channels);
+  return true;
+}
+
 // FFmpeg's error code in words.
 [[nodiscard]] inline std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
