@@ -3,8 +3,10 @@
 #include "convert/gaintags.h"
 
 #include <taglib/fileref.h>
+#include <taglib/mp4file.h>
 #include <taglib/tpropertymap.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -129,6 +131,31 @@ std::optional<double> levelOf(const GainTags& tags, const char* replayGain, cons
   return r128Of(find(tags, r128));
 }
 
+std::string upperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// MP4 freeform items ("----:com.apple.iTunes:replaygain_track_gain"), named
+// in either case, which TagLib's property map leaves out.
+void addFreeformItems(const TagLib::MP4::File& file, GainTags& tags) {
+  const TagLib::MP4::Tag* tag = file.tag();
+  if (tag == nullptr) return;
+  constexpr std::string_view kFreeform = "----:com.apple.iTunes:";
+  for (const auto& [name, item] : tag->itemMap()) {
+    const std::string key = name.to8Bit(true);
+    if (key.size() <= kFreeform.size() ||
+        !platform::equalsIgnoringAsciiCase(std::string_view(key).substr(0, kFreeform.size()),
+                                           kFreeform))
+      continue;
+    const std::string gainKey = upperAscii(key.substr(kFreeform.size()));
+    const TagLib::StringList values = item.toStringList();
+    const bool known = std::find(kGainKeys.begin(), kGainKeys.end(), gainKey) != kGainKeys.end();
+    if (known && !values.isEmpty()) tags.emplace(gainKey, values.front().to8Bit(true));
+  }
+}
+
 }  // namespace
 
 Loudness loudnessFromGainTags(const GainTags& tags) {
@@ -160,6 +187,8 @@ Loudness loudnessFromTags(const std::filesystem::path& path) {
     if (found != properties.end() && !found->second.isEmpty())
       tags.emplace(key, found->second.front().to8Bit(true));
   }
+  if (const auto* mp4 = dynamic_cast<const TagLib::MP4::File*>(file.file()))
+    addFreeformItems(*mp4, tags);
   Loudness loudness = loudnessFromGainTags(tags);
   if (loudness.valid && file.audioProperties() != nullptr)
     loudness.seconds = file.audioProperties()->lengthInMilliseconds() / 1000.0;

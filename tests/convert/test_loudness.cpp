@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <taglib/mp4file.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ bool run(const std::vector<std::string>& args, const fs::path& log) {
 }
 
 // Sources of a few seconds, made with ffmpeg's generators.
-constexpr char kSeconds[] = "6";
+constexpr char kSeconds[] = "5";
 const std::string kPink = std::string(
                               "anoisesrc=color=pink:sample_rate=44100:amplitude=0.5:seed=7:"
                               "duration=") +
@@ -127,7 +129,7 @@ TEST(Loudness, MeasuresAsFfmpegAndLevelsConversionsToTheTarget) {
     EXPECT_FALSE(measured.fromTags) << row.name;
     EXPECT_NEAR(measured.integrated, reference.integrated, 0.3) << row.name;
     EXPECT_NEAR(measured.truePeak, reference.truePeak, 0.3) << row.name;
-    EXPECT_NEAR(measured.seconds, 6.0, 0.01) << row.name;
+    EXPECT_NEAR(measured.seconds, 5.0, 0.01) << row.name;
 
     const double gain =
         convert::levellingGain(measured, convert::kLevellingTarget,
@@ -164,6 +166,8 @@ TEST(Loudness, WellFormedGainTagsStandInForMeasuring) {
       {"vorbis.flac", join(tag("REPLAYGAIN_TRACK_GAIN", "-3.50 dB"), peak), true, -14.5},
       {"id3.mp3", join(tag("REPLAYGAIN_TRACK_GAIN", "+2.00 dB"), peak), true, -20.0},
       {"ape.wv", join(tag("REPLAYGAIN_TRACK_GAIN", "1 dB"), peak), true, -19.0},
+      {"vorbis.ogg", join(tag("REPLAYGAIN_TRACK_GAIN", "-1 dB"), peak), true, -17.0},
+      {"freeform.m4a", {}, true, -16.0},
       {"r128.flac", join(tag("R128_TRACK_GAIN", "-512"), peak), true, -21.0},
       {"malformed.flac", join(tag("REPLAYGAIN_TRACK_GAIN", "loud"), peak), false, 0},
       {"nopeak.flac", tag("REPLAYGAIN_TRACK_GAIN", "-3.50 dB"), false, 0},
@@ -172,10 +176,19 @@ TEST(Loudness, WellFormedGainTagsStandInForMeasuring) {
   for (const Row& row : rows) {
     const fs::path source =
         makeSource(dir.path(), row.name, kPink, "volume=-9.3dB", "stereo", row.tags);
+    // ffmpeg writes no freeform items: TagLib adds them, in the lower case iTunes uses.
+    if (source.extension() == ".m4a") {
+      TagLib::MP4::File m4a(source.c_str());
+      ASSERT_TRUE(m4a.isValid() && m4a.tag() != nullptr);
+      m4a.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain",
+                         TagLib::StringList("-2 dB"));
+      m4a.tag()->setItem("----:com.apple.iTunes:replaygain_track_peak", TagLib::StringList("0.5"));
+      ASSERT_TRUE(m4a.save());
+    }
     const convert::Loudness loudness = convert::measureLoudness(source);
     ASSERT_TRUE(loudness.valid) << row.name << ": " << loudness.problem;
     EXPECT_EQ(loudness.fromTags, row.fromTags) << row.name;
-    EXPECT_NEAR(loudness.seconds, 6.0, 0.1) << row.name;
+    EXPECT_NEAR(loudness.seconds, 5.0, 0.1) << row.name;
     if (row.fromTags) {
       EXPECT_NEAR(loudness.integrated, row.integrated, 1e-9) << row.name;
       EXPECT_NEAR(loudness.truePeak, -6.0206, 1e-3) << row.name;
@@ -187,114 +200,86 @@ TEST(Loudness, WellFormedGainTagsStandInForMeasuring) {
   }
 }
 
+namespace {
+
+// The figures the tags give, in a line: "-16.00 LUFS 0.00 dBTP, album ..."; "measure" for none.
+std::string figures(const convert::Loudness& loudness) {
+  if (!loudness.valid) return "measure";
+  char text[128];
+  std::snprintf(text, sizeof text, "%.2f LUFS %.2f dBTP", loudness.integrated, loudness.truePeak);
+  std::string line = text;
+  if (loudness.albumFromTags) {
+    std::snprintf(text, sizeof text, ", album %.2f LUFS %.2f dBTP", loudness.albumIntegrated,
+                  loudness.albumPeak);
+    line += text;
+  }
+  return line;
+}
+
+}  // namespace
+
 TEST(Loudness, GainTagsAreReadInTheirOwnReference) {
   struct Row {
-    const char* name;
     convert::GainTags tags;
-    bool valid;
-    double integrated;
-    double truePeak;
-    bool album;
-    double albumIntegrated;
-    double albumPeak;
+    const char* figures;
   };
-  const char* gain = "REPLAYGAIN_TRACK_GAIN";
-  const char* peak = "REPLAYGAIN_TRACK_PEAK";
-  const char* reference = "REPLAYGAIN_REFERENCE_LOUDNESS";
+  const std::string gain = "REPLAYGAIN_TRACK_GAIN";
+  const std::string peak = "REPLAYGAIN_TRACK_PEAK";
+  const std::string reference = "REPLAYGAIN_REFERENCE_LOUDNESS";
+  const std::string r128 = "R128_TRACK_GAIN";
   const Row rows[] = {
-      {"no tags", {}, false, 0, 0, false, 0, 0},
-      {"ReplayGain 2", {{gain, "-6.48 dB"}, {peak, "1.0"}}, true, -11.52, 0, false, 0, 0},
-      {"unit in any case, no space", {{gain, "+1.5DB"}, {peak, "1"}}, true, -19.5, 0, false, 0, 0},
-      {"89 dB is -18 LUFS",
-       {{gain, "-2 dB"}, {peak, "1"}, {reference, "89 dB"}},
-       true,
-       -16,
-       0,
-       false,
-       0,
-       0},
-      {"83 dB", {{gain, "-2 dB"}, {peak, "1"}, {reference, "83.0 dB"}}, true, -22, 0, false, 0, 0},
-      {"in LUFS",
-       {{gain, "-2 dB"}, {peak, "1"}, {reference, "-23 LUFS"}},
-       true,
-       -21,
-       0,
-       false,
-       0,
-       0},
-      {"bare LUFS", {{gain, "-2"}, {peak, "1"}, {reference, "-14"}}, true, -12, 0, false, 0, 0},
-      {"unknown reference unit: R128 instead",
-       {{gain, "-2 dB"}, {peak, "1"}, {reference, "-14 dBFS"}, {"R128_TRACK_GAIN", "256"}},
-       true,
-       -24,
-       0,
-       false,
-       0,
-       0},
-      {"R128 only with a peak",
-       {{"R128_TRACK_GAIN", "-1280"}, {peak, "0.1"}},
-       true,
-       -18,
-       -20,
-       false,
-       0,
-       0},
-      {"album gain and peak",
-       {{gain, "-1 dB"},
+      {{}, "measure"},
+      {{{gain, "-6.48 dB"}, {peak, "1.0"}}, "-11.52 LUFS 0.00 dBTP"},
+      {{{gain, "+1.5DB"}, {peak, "0.5"}}, "-19.50 LUFS -6.02 dBTP"},
+      // ReplayGain 1's reference as a sound pressure: 89 dB is -18 LUFS.
+      {{{gain, "-2 dB"}, {peak, "1"}, {reference, "89 dB"}}, "-16.00 LUFS 0.00 dBTP"},
+      {{{gain, "-2 dB"}, {peak, "1"}, {reference, "83.0 dB"}}, "-22.00 LUFS 0.00 dBTP"},
+      {{{gain, "-2 dB"}, {peak, "1"}, {reference, "-23 LUFS"}}, "-21.00 LUFS 0.00 dBTP"},
+      {{{gain, "-2"}, {peak, "1"}, {reference, "-14"}}, "-12.00 LUFS 0.00 dBTP"},
+      // A reference that does not parse leaves the ReplayGain gain meaningless.
+      {{{gain, "-2 dB"}, {peak, "1"}, {reference, "-14 dBFS"}, {r128, "256"}},
+       "-24.00 LUFS 0.00 dBTP"},
+      {{{gain, "-2 dB"}, {peak, "1"}, {reference, "-14 dBFS"}}, "measure"},
+      {{{r128, "-1280"}, {peak, "0.1"}}, "-18.00 LUFS -20.00 dBTP"},
+      // Without a peak the gain could clip: measured.
+      {{{gain, "-2 dB"}}, "measure"},
+      {{{r128, "-1280"}}, "measure"},
+      {{{gain, "-1 dB"},
         {peak, "0.5"},
         {"REPLAYGAIN_ALBUM_GAIN", "-2 dB"},
         {"REPLAYGAIN_ALBUM_PEAK", "1"}},
-       true,
-       -17,
-       -6.0206,
-       true,
-       -16,
-       0},
-      {"album gain without its peak takes the track's",
-       {{gain, "-1 dB"}, {peak, "0.5"}, {"R128_ALBUM_GAIN", "0"}},
-       true,
-       -17,
-       -6.0206,
-       true,
-       -23,
-       -6.0206},
-      {"malformed album gain",
-       {{gain, "-1 dB"}, {peak, "1"}, {"REPLAYGAIN_ALBUM_GAIN", "x"}},
-       true,
-       -17,
-       0,
-       false,
-       0,
-       0},
+       "-17.00 LUFS -6.02 dBTP, album -16.00 LUFS 0.00 dBTP"},
+      {{{gain, "-1 dB"}, {peak, "0.5"}, {"R128_ALBUM_GAIN", "0"}},
+       "-17.00 LUFS -6.02 dBTP, album -23.00 LUFS -6.02 dBTP"},
+      {{{gain, "-1 dB"}, {peak, "1"}, {"REPLAYGAIN_ALBUM_GAIN", "x"}}, "-17.00 LUFS 0.00 dBTP"},
   };
   for (const Row& row : rows) {
+    std::string name;
+    for (const auto& [key, value] : row.tags) name += key + "=" + value + " ";
     const convert::Loudness loudness = convert::loudnessFromGainTags(row.tags);
-    ASSERT_EQ(loudness.valid, row.valid) << row.name;
-    EXPECT_EQ(loudness.fromTags, row.valid) << row.name;
-    EXPECT_NEAR(loudness.integrated, row.integrated, 1e-9) << row.name;
-    EXPECT_NEAR(loudness.truePeak, row.truePeak, 1e-3) << row.name;
-    EXPECT_EQ(loudness.albumFromTags, row.album) << row.name;
-    EXPECT_NEAR(loudness.albumIntegrated, row.albumIntegrated, 1e-9) << row.name;
-    EXPECT_NEAR(loudness.albumPeak, row.albumPeak, 1e-3) << row.name;
+    EXPECT_EQ(figures(loudness), row.figures) << name;
+    EXPECT_EQ(loudness.fromTags, loudness.valid) << name;
   }
 
-  // Each of these makes its tag count as absent: the file is then measured.
-  const char* malformedGains[] = {"",           "loud", "nan",    "inf dB", "1e3",
-                                  "3 dB extra", "+-3",  "3,5 dB", "65 dB",  "-3 LU"};
-  for (const char* bad : malformedGains)
-    EXPECT_FALSE(convert::loudnessFromGainTags({{gain, bad}, {peak, "1"}}).valid) << bad;
-  const char* malformedPeaks[] = {"", "0", "-0.5", "0.5 dB", "1000", "nan"};
-  for (const char* bad : malformedPeaks)
-    EXPECT_FALSE(convert::loudnessFromGainTags({{gain, "1 dB"}, {peak, bad}}).valid) << bad;
-  const char* malformedR128[] = {"12.5", "40000", "-40000", "0x10", "256 dB", ""};
-  for (const char* bad : malformedR128)
-    EXPECT_FALSE(convert::loudnessFromGainTags({{"R128_TRACK_GAIN", bad}, {peak, "1"}}).valid)
-        << bad;
-  const char* malformedReferences[] = {"loud", "89 dBA", "0 dB", "-80 LUFS", "5 LUFS"};
-  for (const char* bad : malformedReferences)
-    EXPECT_FALSE(
-        convert::loudnessFromGainTags({{gain, "1 dB"}, {peak, "1"}, {reference, bad}}).valid)
-        << bad;
+  // Each makes its tag count as absent, and the file then measured.
+  struct Malformed {
+    std::string key;
+    std::vector<const char*> values;
+  };
+  const Malformed malformed[] = {
+      {gain, {"", "loud", "nan", "inf dB", "1e3", "3 dB extra", "+-3", "3,5 dB", "65 dB", "-3 LU"}},
+      {peak, {"", "0", "-0.5", "0.5 dB", "1000", "nan"}},
+      {reference, {"loud", "89 dBA", "0 dB", "-80 LUFS", "5 LUFS"}},
+      {r128, {"12.5", "40000", "-40000", "0x10", "256 dB", ""}},
+  };
+  const convert::GainTags good = {{gain, "1 dB"}, {peak, "1"}};
+  for (const Malformed& row : malformed) {
+    for (const char* value : row.values) {
+      convert::GainTags tags = row.key == r128 ? convert::GainTags{{peak, "1"}} : good;
+      tags[row.key] = value;
+      EXPECT_EQ(figures(convert::loudnessFromGainTags(tags)), "measure") << row.key << "=" << value;
+    }
+  }
 }
 
 TEST(Levelling, GainMeetsTheTargetUnlessThePeakWouldPassTheCeiling) {
