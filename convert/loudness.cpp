@@ -1,8 +1,6 @@
 // Loudness measured on the decoded audio: FFmpeg decodes, libebur128 gates and finds the true peak.
 #include "convert/loudness.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -10,15 +8,11 @@
 
 #include "convert/audioinput.h"
 #include "convert/gaintags.h"
+#include "convert/truepeakscan.h"
 
 namespace convert {
 
 namespace {
-
-struct MeterFreer {
-  void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-using MeterPtr = std::unique_ptr<ebur128_state, MeterFreer>;
 
 // The samples gathered before the meter takes them: its work per call is then
 // spread over many frames of the decoder.
@@ -58,8 +52,7 @@ class Meter {
   [[nodiscard]] bool add(const AVFrame& frame) {
     if (!resampler_ || frame.format != inFormat_ || frame.sample_rate != inRate_ ||
         !sameLayout(frame.ch_layout)) {
-      if (!flush()) return false;
-      if (!configure(frame)) return false;
+      if (!flush() || !endPeaks() || !configure(frame)) return false;
     }
     seconds_ += static_cast<double>(frame.nb_samples) / frame.sample_rate;
     const int capacity = swr_get_out_samples(resampler_.get(), frame.nb_samples);
@@ -78,29 +71,21 @@ class Meter {
   // The figures over everything added; invalid for silence.
   [[nodiscard]] Loudness finish() {
     Loudness loudness;
-    if (!flush() || meters_.empty()) {
+    if (!flush() || !endPeaks() || meters_.empty()) {
       loudness.problem = "the audio cannot be measured";
       return loudness;
     }
     std::vector<ebur128_state*> states;
-    double peak = 0;
-    for (const MeterPtr& meter : meters_) {
-      states.push_back(meter.get());
-      for (unsigned channel = 0; channel < meter->channels; ++channel) {
-        double channelPeak = 0;
-        if (ebur128_true_peak(meter.get(), channel, &channelPeak) == EBUR128_SUCCESS)
-          peak = std::max(peak, channelPeak);
-      }
-    }
+    for (const MeterPtr& meter : meters_) states.push_back(meter.get());
     double integrated = 0;
     const int done = ebur128_loudness_global_multiple(states.data(), states.size(), &integrated);
-    if (done != EBUR128_SUCCESS || !std::isfinite(integrated) || peak <= 0) {
+    if (done != EBUR128_SUCCESS || !std::isfinite(integrated) || peak_ <= 0) {
       loudness.problem = "the audio is silent";
       return loudness;
     }
     loudness.valid = true;
     loudness.integrated = integrated;
-    loudness.truePeak = 20 * std::log10(peak);
+    loudness.truePeak = 20 * std::log10(peak_);
     loudness.seconds = seconds_;
     return loudness;
   }
@@ -124,8 +109,8 @@ class Meter {
     resampler_.reset(raw);
     if (made < 0 || swr_init(resampler_.get()) < 0) return false;
     channels_ = static_cast<unsigned>(layout.nb_channels);
-    MeterPtr meter(ebur128_init(channels_, static_cast<unsigned long>(frame.sample_rate),
-                                EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+    MeterPtr meter(
+        ebur128_init(channels_, static_cast<unsigned long>(frame.sample_rate), EBUR128_MODE_I));
     if (!meter) return false;
     // A mono track plays from both sides of the player, as loud as two channels.
     if (channels_ == 1 && ebur128_set_channel(meter.get(), 0, EBUR128_DUAL_MONO) != EBUR128_SUCCESS)
@@ -135,6 +120,9 @@ class Meter {
       if (ebur128_set_channel(meter.get(), i, placeOf(channel)) != EBUR128_SUCCESS) return false;
     }
     meters_.push_back(std::move(meter));
+    peaks_ =
+        std::make_unique<TruePeakScan>(channels_, static_cast<unsigned long>(frame.sample_rate));
+    if (!peaks_->ok()) return false;
     inFormat_ = frame.format;
     inRate_ = frame.sample_rate;
     blockSamples_ = static_cast<std::size_t>(kBlockSeconds * frame.sample_rate) * channels_;
@@ -145,13 +133,25 @@ class Meter {
   [[nodiscard]] bool flush() {
     if (pending_.empty()) return true;
     const std::size_t frames = pending_.size() / channels_;
-    const bool added =
-        ebur128_add_frames_float(meters_.back().get(), pending_.data(), frames) == EBUR128_SUCCESS;
+    const bool added = ebur128_add_frames_float(meters_.back().get(), pending_.data(), frames) ==
+                           EBUR128_SUCCESS &&
+                       peaks_->add(pending_.data(), frames);
     pending_.clear();
     return added;
   }
 
+  // The true peak of the run of one form that ends.
+  [[nodiscard]] bool endPeaks() {
+    double peak = 0;
+    if (peaks_ && !peaks_->finish(peak)) return false;
+    peak_ = std::max(peak_, peak);
+    peaks_.reset();
+    return true;
+  }
+
   std::vector<MeterPtr> meters_;
+  std::unique_ptr<TruePeakScan> peaks_;
+  double peak_ = 0;  // linear, over the runs ended
   ResamplerPtr resampler_;
   AVChannelLayout inLayout_{};
   int inFormat_ = -1;
