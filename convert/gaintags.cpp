@@ -178,7 +178,7 @@ Loudness loudnessFromGainTags(const GainTags& tags) {
 }
 
 Loudness loudnessFromTags(const std::filesystem::path& path) {
-  const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
+  const TagLib::FileRef file(path.c_str(), false);
   if (file.isNull()) return {};
   GainTags tags;
   const TagLib::PropertyMap properties = file.file()->properties();
@@ -189,10 +189,7 @@ Loudness loudnessFromTags(const std::filesystem::path& path) {
   }
   if (const auto* mp4 = dynamic_cast<const TagLib::MP4::File*>(file.file()))
     addFreeformItems(*mp4, tags);
-  Loudness loudness = loudnessFromGainTags(tags);
-  if (loudness.valid && file.audioProperties() != nullptr)
-    loudness.seconds = file.audioProperties()->lengthInMilliseconds() / 1000.0;
-  return loudness;
+  return loudnessFromGainTags(tags);
 }
 
 }  // namespace convert

@@ -17,9 +17,8 @@ using GainTags = std::map<std::string, std::string>;
 // album's figures when an album gain is. Malformed values count as absent.
 [[nodiscard]] Loudness loudnessFromGainTags(const GainTags& tags);
 
-// loudnessFromGainTags of the tags TagLib reads from any tag the file holds,
-// with the length TagLib finds; invalid when it has none or TagLib does not
-// know the file.
+// loudnessFromGainTags of the tags TagLib reads from any tag the file holds;
+// invalid when it has none or TagLib does not know the file.
 [[nodiscard]] Loudness loudnessFromTags(const std::filesystem::path& path);
 
 }  // namespace convert

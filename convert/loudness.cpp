@@ -164,12 +164,11 @@ class Meter {
 
 class Measurement {
  public:
-  Measurement(const std::filesystem::path& path, const ConvertControl& control)
-      : path_(path), control_(control) {}
+  Measurement(const AudioInput& input, const ConvertControl& control)
+      : input_(input), control_(control) {}
 
   Loudness run() {
-    const AudioInput input(path_);
-    if (!input.ok()) return failed(input.problem());
+    const AudioInput& input = input_;
     const PacketPtr packet(av_packet_alloc());
     const FramePtr frame(av_frame_alloc());
     if (!packet || !frame) return failed("out of memory");
@@ -221,7 +220,7 @@ class Measurement {
     return loudness;
   }
 
-  const std::filesystem::path& path_;
+  const AudioInput& input_;
   const ConvertControl& control_;
   Meter meter_;
   double decoded_ = 0;
@@ -231,8 +230,19 @@ class Measurement {
 }  // namespace
 
 Loudness measureLoudness(const std::filesystem::path& path, const ConvertControl& control) {
+  // Opened first: it turns away what is not a regular audio file (a fifo
+  // would hang the tag reader) before its tags are trusted.
+  const AudioInput input(path);
+  if (!input.ok()) {
+    Loudness unreadable;
+    unreadable.problem = input.problem();
+    return unreadable;
+  }
   Loudness loudness = loudnessFromTags(path);
-  if (!loudness.valid) loudness = Measurement(path, control).run();
+  if (loudness.valid)
+    loudness.seconds = input.seconds();
+  else
+    loudness = Measurement(input, control).run();
   if (loudness.valid && control.progress) control.progress(1.0);
   return loudness;
 }

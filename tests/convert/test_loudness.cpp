@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <taglib/mp4file.h>
 
@@ -356,6 +357,9 @@ TEST(Loudness, SilenceDamageAndCancelAreSaid) {
   EXPECT_EQ(convert::measureLoudness(dir / "missing.flac").problem, "No such file or directory");
   EXPECT_EQ(convert::measureLoudness(convertfixtures::fixture("make_fixtures.sh")).problem,
             "not an audio file");
+  // Refused before any reader opens it: a fifo with no writer would hang them.
+  ASSERT_EQ(mkfifo((dir / "fifo.flac").c_str(), 0600), 0);
+  EXPECT_EQ(convert::measureLoudness(dir / "fifo.flac").problem, "not an audio file");
 
   testsupport::writeFile(dir / "damaged.flac", convertfixtures::damagedFlac());
   const convert::Loudness damaged = convert::measureLoudness(dir / "damaged.flac");
