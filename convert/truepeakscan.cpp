@@ -10,7 +10,7 @@ namespace convert {
 namespace {
 
 // Frames of stream kept before a stretch for libebur128's interpolator to
-// settle on (its memory is 13 at 4x), and frames after it for the points it
+// settle on (its memory is 13 frames at 4x, 25 at 2x), and frames after it for the points it
 // outputs late; both past the estimate's reach of 6.
 constexpr std::size_t kContext = 32;
 constexpr std::size_t kReach = 32;
