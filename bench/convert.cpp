@@ -6,9 +6,7 @@
 // with ffmpeg in a temporary folder, converts each alone and times it, then
 // converts all with the parallel batch, and prints the sum of the single
 // times, the batch's wall time and their ratio (goal: at most 0.6 on two cores).
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <chrono>
@@ -20,10 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/runprogram.h"
 #include "convert/transcoder.h"
 #include "ops/conversion.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,26 +50,16 @@ bool parse(int argc, char** argv, Options& options) {
   return argc % 2 == 1 && options.files > 0 && options.seconds > 0;
 }
 
-// Runs a program with its arguments, no shell between; true when it exits with 0.
-bool run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool makeFlac(const fs::path& out, int seconds, int n) {
   const std::string length = std::to_string(seconds);
   const std::string tone =
       "sine=frequency=" + std::to_string(220 + 20 * n) + ":sample_rate=44100:duration=" + length;
   const std::string noise =
       "anoisesrc=color=pink:sample_rate=44100:amplitude=0.2:duration=" + length;
-  return run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", tone, "-f", "lavfi", "-i",
-              noise, "-filter_complex", "amix=inputs=2,aformat=channel_layouts=stereo", "-c:a",
-              "flac", out.string()});
+  return benchtools::run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", tone, "-f",
+                          "lavfi", "-i", noise, "-filter_complex",
+                          "amix=inputs=2,aformat=channel_layouts=stereo", "-c:a", "flac",
+                          out.string()});
 }
 
 double since(Clock::time_point start) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -112,6 +113,14 @@ double AudioInput::seconds() const {
     return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
   if (format_->duration > 0) return static_cast<double>(format_->duration) / AV_TIME_BASE;
   return 0;
+}
+
+double AudioInput::fractionDone(double decodedSeconds) const {
+  const double length = seconds();
+  if (length > 0) return std::min(1.0, decodedSeconds / length);
+  AVIOContext* pb = format_ ? format_->pb : nullptr;
+  const std::int64_t size = pb != nullptr ? avio_size(pb) : 0;
+  return size > 0 ? std::clamp(static_cast<double>(avio_tell(pb)) / size, 0.0, 1.0) : 0.0;
 }
 
 std::string AudioInput::codecName() const {

@@ -21,6 +21,9 @@ class AudioInput {
   // The stream's length, or the container's; 0 when neither says.
   [[nodiscard]] double seconds() const;
   [[nodiscard]] std::string codecName() const;
+  // The share (0 to 1) done once decodedSeconds are decoded: against the
+  // length, or from the bytes read when the file states none.
+  [[nodiscard]] double fractionDone(double decodedSeconds) const;
   // The container's embedded picture (cover art), or null.
   [[nodiscard]] const AVStream* coverStream() const;
 

@@ -1,4 +1,4 @@
-// Owners of FFmpeg and LAME objects: each freed by its own function on every path.
+// Owners of FFmpeg, LAME and libebur128 objects: each freed by its own function on every path.
 #pragma once
 
 extern "C" {
@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include <ebur128.h>
 #include <lame/lame.h>
 
 #include <memory>
@@ -35,6 +36,9 @@ struct ScalerFreer {
 struct LameCloser {
   void operator()(lame_global_flags* flags) const { lame_close(flags); }
 };
+struct MeterFreer {
+  void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
+};
 struct ChannelLayoutFreer {
   void operator()(AVChannelLayout* layout) const { av_channel_layout_uninit(layout); }
 };
@@ -46,6 +50,15 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 using LamePtr = std::unique_ptr<lame_global_flags, LameCloser>;
+using MeterPtr = std::unique_ptr<ebur128_state, MeterFreer>;
+
+// A frame's channel layout copied into an empty one; channels without a
+// stated order are taken in the usual one for their count.
+[[nodiscard]] inline bool orderedLayout(const AVChannelLayout& from, AVChannelLayout& to) {
+  if (from.order != AV_CHANNEL_ORDER_UNSPEC) return av_channel_layout_copy(&to, &from) >= 0;
+  av_channel_layout_default(&to, from.nb_channels);
+  return true;
+}
 
 // FFmpeg's error code in words.
 [[nodiscard]] inline std::string avError(int code) {

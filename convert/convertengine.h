@@ -30,6 +30,7 @@ struct ConvertEngineOptions {
   int quality = 2;
   int bitrate = 192;
   bool keepCover = false;
+  double gainDb = 0;
 };
 
 // The digest of a source's audio stream: 64 hex digits, or empty.
@@ -44,6 +45,20 @@ struct ConvertEngineResult {
   char warning[1024] = {};  // converted, but damaged parts were skipped
 };
 
+// Loudness as plain data.
+struct ConvertEngineLoudness {
+  bool valid = false;
+  bool cancelled = false;
+  bool fromTags = false;
+  bool albumFromTags = false;
+  double integrated = 0;
+  double truePeak = 0;
+  double seconds = 0;
+  double albumIntegrated = 0;
+  double albumPeak = 0;
+  char problem[1024] = {};
+};
+
 // Called by the module from the converting thread, once per decoded frame.
 using ConvertEngineProgress = void (*)(void* context, double fraction);
 // Non-zero stops the conversion.
@@ -51,7 +66,7 @@ using ConvertEngineCancelled = int (*)(void* context);
 
 // The version turns away a module left over from another build.
 struct ConvertEngine {
-  static constexpr int kVersion = 4;
+  static constexpr int kVersion = 5;
   int version = kVersion;
   void (*probe)(const char* path, ConvertEngineProbe* out) = nullptr;
   void (*convert)(const char* source, const char* target, const ConvertEngineOptions* options,
@@ -60,6 +75,9 @@ struct ConvertEngine {
   void (*tags)(const char* path, ConvertEngineTags* out) = nullptr;
   double (*sampledKbps)(const char* path, const ConvertEngineOptions* options) = nullptr;
   void (*digest)(const char* path, ConvertEngineDigest* out) = nullptr;
+  void (*measure)(const char* path, ConvertEngineProgress progress,
+                  ConvertEngineCancelled cancelled, void* context,
+                  ConvertEngineLoudness* out) = nullptr;
 };
 
 // The module's file name, looked for beside the program and in its library folder.

@@ -9,6 +9,7 @@
 
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
+#include "convert/loudness.h"
 #include "convert/mp3tags.h"
 #include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
@@ -115,7 +116,7 @@ namespace {
 
 ConvertEngineOptions plainOptions(const ConvertOptions& options) {
   return {options.mode == ConvertOptions::Mode::Cbr, options.quality, options.bitrate,
-          options.keepCover};
+          options.keepCover, options.gainDb};
 }
 
 }  // namespace
@@ -131,6 +132,28 @@ std::string sourceAudioDigest(const fs::path& path) {
   ConvertEngineDigest plain;
   engine().engine->digest(path.c_str(), &plain);
   return plain.hex;
+}
+
+Loudness measureLoudness(const fs::path& path, const ConvertControl& control) {
+  Loudness loudness;
+  if (engine().engine == nullptr) {
+    loudness.problem = unavailable();
+    return loudness;
+  }
+  ConvertEngineLoudness plain;
+  engine().engine->measure(path.c_str(), reportProgress, askCancelled,
+                           const_cast<ConvertControl*>(&control), &plain);
+  loudness.valid = plain.valid;
+  loudness.cancelled = plain.cancelled;
+  loudness.problem = plain.problem;
+  loudness.fromTags = plain.fromTags;
+  loudness.integrated = plain.integrated;
+  loudness.truePeak = plain.truePeak;
+  loudness.seconds = plain.seconds;
+  loudness.albumFromTags = plain.albumFromTags;
+  loudness.albumIntegrated = plain.albumIntegrated;
+  loudness.albumPeak = plain.albumPeak;
+  return loudness;
 }
 
 ConvertResult convertToMp3(const fs::path& source, const fs::path& target,

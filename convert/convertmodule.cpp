@@ -6,6 +6,7 @@
 
 #include "convert/audioprobe.h"
 #include "convert/convertengine.h"
+#include "convert/loudness.h"
 #include "convert/mp3tags.h"
 #include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
@@ -37,6 +38,7 @@ convert::ConvertOptions settingsOf(const convert::ConvertEngineOptions& options)
   settings.quality = options.quality;
   settings.bitrate = options.bitrate;
   settings.keepCover = options.keepCover;
+  settings.gainDb = options.gainDb;
   return settings;
 }
 
@@ -44,20 +46,36 @@ double sampledKbps(const char* path, const convert::ConvertEngineOptions* option
   return convert::sampledKbps(path, settingsOf(*options));
 }
 
+// The caller's callbacks as a ConvertControl: its flag is asked for at each
+// report, which comes once per frame.
+class CallerControl {
+ public:
+  CallerControl(convert::ConvertEngineProgress progress, convert::ConvertEngineCancelled cancelled,
+                void* context)
+      : cancel_(cancelled != nullptr && cancelled(context) != 0) {
+    control_.cancel = &cancel_;
+    control_.progress = [this, progress, cancelled, context](double fraction) {
+      if (progress != nullptr) progress(context, fraction);
+      if (cancelled != nullptr && cancelled(context) != 0) cancel_ = true;
+    };
+  }
+  CallerControl(const CallerControl&) = delete;
+  CallerControl& operator=(const CallerControl&) = delete;
+
+  [[nodiscard]] const convert::ConvertControl& control() const { return control_; }
+
+ private:
+  std::atomic<bool> cancel_;
+  convert::ConvertControl control_;
+};
+
 void convertFile(const char* source, const char* target,
                  const convert::ConvertEngineOptions* options,
                  convert::ConvertEngineProgress progress, convert::ConvertEngineCancelled cancelled,
                  void* context, convert::ConvertEngineResult* out) {
-  const convert::ConvertOptions settings = settingsOf(*options);
-  // The caller's flag is asked for at each report, which comes once per frame.
-  std::atomic<bool> cancel{cancelled != nullptr && cancelled(context) != 0};
-  convert::ConvertControl control;
-  control.cancel = &cancel;
-  control.progress = [&](double fraction) {
-    if (progress != nullptr) progress(context, fraction);
-    if (cancelled != nullptr && cancelled(context) != 0) cancel = true;
-  };
-  const convert::ConvertResult result = convert::convertToMp3(source, target, settings, control);
+  const CallerControl control(progress, cancelled, context);
+  const convert::ConvertResult result =
+      convert::convertToMp3(source, target, settingsOf(*options), control.control());
   out->ok = result.ok;
   out->cancelled = result.cancelled;
   copyText(out->problem, result.problem);
@@ -79,11 +97,28 @@ void digest(const char* path, convert::ConvertEngineDigest* out) {
   copyText(out->hex, convert::sourceAudioDigest(path));
 }
 
+void measure(const char* path, convert::ConvertEngineProgress progress,
+             convert::ConvertEngineCancelled cancelled, void* context,
+             convert::ConvertEngineLoudness* out) {
+  const CallerControl control(progress, cancelled, context);
+  const convert::Loudness loudness = convert::measureLoudness(path, control.control());
+  out->valid = loudness.valid;
+  out->cancelled = loudness.cancelled;
+  out->fromTags = loudness.fromTags;
+  out->albumFromTags = loudness.albumFromTags;
+  out->integrated = loudness.integrated;
+  out->truePeak = loudness.truePeak;
+  out->seconds = loudness.seconds;
+  out->albumIntegrated = loudness.albumIntegrated;
+  out->albumPeak = loudness.albumPeak;
+  copyText(out->problem, loudness.problem);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const convert::ConvertEngine*
 trackdeck_convert_engine() {
   static const convert::ConvertEngine engine{
-      convert::ConvertEngine::kVersion, probe, convertFile, tags, sampledKbps, digest};
+      convert::ConvertEngine::kVersion, probe, convertFile, tags, sampledKbps, digest, measure};
   return &engine;
 }

@@ -23,6 +23,8 @@ struct ConvertOptions {
   int quality = 2;         // VBR: 0 (best, largest) to 9
   int bitrate = 192;       // CBR, kbit/s: 128 to 320
   bool keepCover = false;  // the source's picture, at most 300x300, as a JPEG
+  // Applied to the decoded audio before encoding (levelling); 0 leaves it untouched.
+  double gainDb = 0;
 };
 
 }  // namespace convert

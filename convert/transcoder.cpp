@@ -27,7 +27,8 @@ constexpr double kShortfallShare = 0.01;
 // handed to both sides (an up-mix would lower its level).
 class PcmToMp3 {
  public:
-  explicit PcmToMp3(const ConvertOptions& options) : encoder_(options) {}
+  explicit PcmToMp3(const ConvertOptions& options)
+      : encoder_(options), gain_(options.gainDb != 0 ? std::pow(10.0, options.gainDb / 20) : 1) {}
 
   [[nodiscard]] bool ok() const { return encoder_.ok(); }
 
@@ -51,11 +52,7 @@ class PcmToMp3 {
   [[nodiscard]] bool configure(const AVFrame& frame) {
     AVChannelLayout in{};
     const std::unique_ptr<AVChannelLayout, ChannelLayoutFreer> holdIn(&in);
-    // Channels without a stated order are taken in the usual one for their count.
-    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&in, frame.ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&in, &frame.ch_layout) < 0)
-      return false;
+    if (!orderedLayout(frame.ch_layout, in)) return false;
     outChannels_ = frame.ch_layout.nb_channels == 1 ? 1 : 2;
     AVChannelLayout out{};
     av_channel_layout_default(&out, outChannels_);
@@ -82,7 +79,18 @@ class PcmToMp3 {
     const int made = swr_convert(resampler_.get(), planes, capacity, in, count);
     if (made <= 0) return made == 0;
     const float* right = outChannels_ == 2 ? right_.data() : left_.data();
+    if (gain_ != 1) {
+      amplify(left_.data(), made);
+      if (outChannels_ == 2) amplify(right_.data(), made);
+    }
     return encoder_.encode(left_.data(), right, made, out);
+  }
+
+  // The levelling gain keeps under full scale by itself; the clamp catches
+  // what the resampler's ringing adds past it.
+  void amplify(float* samples, int count) const {
+    const auto gain = static_cast<float>(gain_);
+    for (int i = 0; i < count; ++i) samples[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
   }
 
   Mp3Encoder encoder_;
@@ -91,6 +99,7 @@ class PcmToMp3 {
   int inRate_ = 0;
   int inChannels_ = 0;
   int outChannels_ = 2;
+  double gain_ = 1;
   std::vector<float> left_;
   std::vector<float> right_;
 };
@@ -152,7 +161,6 @@ class Transcode {
     const FramePtr frame(av_frame_alloc());
     if (!packet || !frame) return fail("out of memory");
     AVCodecContext* decoder = input.decoder();
-    pb_ = input.format()->pb;
     const double length = input.seconds();
     std::string pending;
     for (;;) {
@@ -165,11 +173,11 @@ class Transcode {
       // A damaged packet is skipped, as players do, and counted to be told.
       if (ours && (packet->flags & AV_PKT_FLAG_CORRUPT) != 0) ++damaged_;
       if (ours && avcodec_send_packet(decoder, packet.get()) < 0) ++damaged_;
-      if (ours && !drain(decoder, *frame, pcm, pending, length)) return false;
+      if (ours && !drain(input, *frame, pcm, pending)) return false;
       av_packet_unref(packet.get());
       if (pending.size() >= kWriteChunk && !flushPending(out, pending)) return false;
     }
-    if (avcodec_send_packet(decoder, nullptr) >= 0 && !drain(decoder, *frame, pcm, pending, length))
+    if (avcodec_send_packet(decoder, nullptr) >= 0 && !drain(input, *frame, pcm, pending))
       return false;
     if (!flushPending(out, pending)) return false;
     if (!wholeStream(length)) return false;
@@ -177,8 +185,9 @@ class Transcode {
     return true;
   }
 
-  [[nodiscard]] bool drain(AVCodecContext* decoder, AVFrame& frame, PcmToMp3& pcm,
-                           std::string& pending, double length) {
+  [[nodiscard]] bool drain(const AudioInput& input, AVFrame& frame, PcmToMp3& pcm,
+                           std::string& pending) {
+    AVCodecContext* decoder = input.decoder();
     for (;;) {
       const int received = avcodec_receive_frame(decoder, &frame);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
@@ -194,16 +203,9 @@ class Transcode {
       const bool added = pcm.add(frame, pending);
       av_frame_unref(&frame);
       if (!added) return fail("the audio cannot be resampled or encoded");
-      if (control_.progress) control_.progress(fraction(length));
+      if (control_.progress) control_.progress(input.fractionDone(decoded_));
     }
     return true;
-  }
-
-  // From the decoded time, or the bytes read when the file states no length.
-  [[nodiscard]] double fraction(double length) const {
-    if (length > 0) return std::min(1.0, decoded_ / length);
-    const std::int64_t size = pb_ != nullptr ? avio_size(pb_) : 0;
-    return size > 0 ? std::clamp(static_cast<double>(avio_tell(pb_)) / size, 0.0, 1.0) : 0.0;
   }
 
   [[nodiscard]] bool flushPending(TempOutput& out, std::string& pending) {
@@ -239,7 +241,6 @@ class Transcode {
   const ConvertControl& control_;
   double decoded_ = 0;
   int damaged_ = 0;  // packets and frames the decoder could not use
-  AVIOContext* pb_ = nullptr;
   ConvertResult result_;
 };
 

@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic
   dpkg-dev file
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
-  libmp3lame-dev libtag1-dev ffmpeg
+  libmp3lame-dev libtag1-dev libebur128-dev ffmpeg
   libsqlite3-dev
 )
 if [ "${1:-}" = "--ci" ]; then

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/audioprobe.h"
+#include "convert/loudness.h"
 #include "convert/sourcedigest.h"
 #include "convert/transcoder.h"
 #include "tests/convert/audiofixtures.h"
@@ -60,4 +61,30 @@ TEST(ConvertModule, DigestsTheSourcesAudioThroughTheModule) {
   EXPECT_NE(convert::sourceAudioDigest(fixture("tone_pcm_s44.wav")), flac) << "other audio";
   EXPECT_EQ(convert::sourceAudioDigest(dir / "missing.flac"), "") << "no file";
   EXPECT_EQ(convert::sourceAudioDigest(fixture("make_fixtures.sh")), "") << "no audio";
+}
+
+TEST(ConvertModule, MeasuresAndAppliesAGainThroughTheModule) {
+  const testsupport::TempDir out;
+  const auto source = fixture("tone_pcm_s44.wav");
+  convert::ConvertOptions options;
+  options.gainDb = -12;
+  ASSERT_TRUE(convert::convertToMp3(source, out / "plain.mp3", {}).ok);
+  ASSERT_TRUE(convert::convertToMp3(source, out / "lower.mp3", options).ok);
+  double last = 0;
+  convert::ConvertControl control;
+  control.progress = [&](double fraction) { last = fraction; };
+  const convert::Loudness plain = convert::measureLoudness(out / "plain.mp3", control);
+  const convert::Loudness lower = convert::measureLoudness(out / "lower.mp3");
+  ASSERT_TRUE(plain.valid && lower.valid) << plain.problem << lower.problem;
+  EXPECT_EQ(last, 1.0);
+  EXPECT_NEAR(lower.integrated - plain.integrated, -12, 0.3);
+  EXPECT_NEAR(lower.truePeak - plain.truePeak, -12, 0.5);
+  EXPECT_GT(plain.seconds, 0.9);
+
+  std::atomic<bool> cancel{true};
+  control.cancel = &cancel;
+  const convert::Loudness stopped = convert::measureLoudness(source, control);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.valid);
+  EXPECT_EQ(convert::measureLoudness(out / "missing.flac").problem, "No such file or directory");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/audioprobe.h"
+#include "convert/loudness.h"
 #include "convert/transcoder.h"
 #include "tests/convert/audiofixtures.h"
 #include "tests/support/tempdir.h"
@@ -26,4 +27,9 @@ TEST(ConvertUnavailable, MpegIsStillKnownAndTheRestRefusedWithTheReason) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.problem, kReason);
   EXPECT_EQ(convertfixtures::listing(out.path()), "");
+
+  // Not even an MP3 is measured: levelling it then applies no gain.
+  const convert::Loudness loudness = convert::measureLoudness(fixture("cbr128.mp3"));
+  EXPECT_FALSE(loudness.valid);
+  EXPECT_EQ(loudness.problem, kReason);
 }
