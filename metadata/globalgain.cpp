@@ -37,6 +37,11 @@ constexpr std::size_t kVbriDistance = 36;
 constexpr std::uint8_t kStreamBits1 = 0x1E;
 constexpr std::uint8_t kStreamBits2 = 0x0C;
 
+// How many frames ahead of the walk the cache is asked to hold.
+constexpr std::size_t kPrefetchFrames = 8;
+// The last byte of the longest side information and its CRC, from the header.
+constexpr std::size_t kSideInfoEnd = 4 + 2 + 32 - 1;
+
 // frameAt's answers besides a length.
 constexpr std::size_t kNoFrame = 0;
 constexpr std::size_t kMoreBytes = std::numeric_limits<std::size_t>::max();
@@ -172,6 +177,7 @@ std::size_t GlobalGainRewriter::feed(std::span<std::uint8_t> bytes, std::int64_t
 
 std::size_t GlobalGainRewriter::walk(std::span<std::uint8_t> stream, bool last) {
   std::size_t pos = 0;
+  confirmed_ = nullptr;  // a pointer into the last piece fed
   while (!stopped_ && pos + kHeaderBytes <= stream.size()) {
     const std::size_t length = frameAt(stream, pos, last);
     if (length == kMoreBytes) return pos;
@@ -186,11 +192,13 @@ std::size_t GlobalGainRewriter::walk(std::span<std::uint8_t> stream, bool last) 
       ++pos;
       continue;
     }
+    // A large read leaves the bytes out of the cache: ask for the header and
+    // side information (which may start a new line) a few frames ahead.
+    const std::size_t ahead = pos + kPrefetchFrames * length;
+    __builtin_prefetch(stream.data() + std::min(ahead, stream.size() - 1));
+    __builtin_prefetch(stream.data() + std::min(ahead + kSideInfoEnd, stream.size() - 1));
     level(stream.subspan(pos, length));
-    if (!seenFrame_) {
-      signature1_ = stream[pos + 1] & kStreamBits1;
-      signature2_ = stream[pos + 2] & kStreamBits2;
-    }
+    if (!seenFrame_) std::copy_n(stream.data() + pos, signature_.size(), signature_.begin());
     seenFrame_ = true;
     inSync_ = true;
     pos += length;
@@ -198,14 +206,32 @@ std::size_t GlobalGainRewriter::walk(std::span<std::uint8_t> stream, bool last) 
   return last || stopped_ ? stream.size() : pos;
 }
 
+std::size_t GlobalGainRewriter::lengthOf(const std::uint8_t* h) {
+  // The private bit says nothing of the frame; the padding bit picks the entry.
+  const std::uint32_t header = ((std::uint32_t{h[0]} << 24) | (std::uint32_t{h[1]} << 16) |
+                                (std::uint32_t{h[2]} << 8) | h[3]) &
+                               ~std::uint32_t{0x100};
+  FrameShape& shape = shapes_[(h[2] >> 1) & 1];
+  if (shape.header != header) {
+    shape.header = header;
+    shape.length = TMPEGaudio::HeaderIsValid(h)
+                       ? TMPEGaudio::FrameBytes(TMPEGaudio::DecodeHeader(h))
+                       : std::size_t{0};
+  }
+  return shape.length;
+}
+
+bool GlobalGainRewriter::sameStream(const std::uint8_t* a, const std::uint8_t* b) {
+  return (a[1] & kStreamBits1) == (b[1] & kStreamBits1) &&
+         (a[2] & kStreamBits2) == (b[2] & kStreamBits2);
+}
+
 std::size_t GlobalGainRewriter::frameAt(std::span<const std::uint8_t> stream, std::size_t pos,
-                                        bool last) const {
+                                        bool last) {
   const std::uint8_t* h = stream.data() + pos;
-  if (!TMPEGaudio::HeaderIsValid(h)) return kNoFrame;
-  if (seenFrame_ && ((h[1] & kStreamBits1) != signature1_ || (h[2] & kStreamBits2) != signature2_))
-    return kNoFrame;
-  const std::size_t length = TMPEGaudio::FrameBytes(TMPEGaudio::DecodeHeader(h));
-  if (length <= kHeaderBytes) return kNoFrame;
+  // The header the last frame was confirmed by is known to be one of this stream.
+  const std::size_t length = h == confirmed_ ? confirmedLength_ : lengthOf(h);
+  if (length <= kHeaderBytes || (seenFrame_ && !sameStream(h, signature_.data()))) return kNoFrame;
   const std::size_t next = pos + length;
   if (next > stream.size()) {
     if (!last) return kMoreBytes;
@@ -217,11 +243,11 @@ std::size_t GlobalGainRewriter::frameAt(std::span<const std::uint8_t> stream, st
   if (next == stream.size()) return last ? length : kMoreBytes;
   if (next + kHeaderBytes > stream.size()) return last ? kNoFrame : kMoreBytes;
   const std::uint8_t* following = h + length;
-  return TMPEGaudio::HeaderIsValid(following) &&
-                 (following[1] & kStreamBits1) == (h[1] & kStreamBits1) &&
-                 (following[2] & kStreamBits2) == (h[2] & kStreamBits2)
-             ? length
-             : kNoFrame;
+  const std::size_t followingLength = lengthOf(following);
+  if (followingLength <= kHeaderBytes || !sameStream(following, h)) return kNoFrame;
+  confirmed_ = following;
+  confirmedLength_ = followingLength;
+  return length;
 }
 
 bool GlobalGainRewriter::isHeaderFrame(std::span<const std::uint8_t> frame) const {
@@ -252,13 +278,17 @@ void GlobalGainRewriter::level(std::span<std::uint8_t> frame) {
   const std::uint16_t stored = crc ? static_cast<std::uint16_t>((frame[4] << 8) | frame[5]) : 0;
   const std::uint16_t before = crc ? frameCrc(frame, layout.bytes) : 0;
   std::uint8_t* side = frame.data() + sideAt;
+  // Locals: a store through a byte pointer could alias any member.
+  const int steps = steps_;
+  std::int64_t clamped = 0;
   for (std::size_t block = 0; block < layout.granules * layout.channels; ++block) {
     const std::size_t bit = layout.firstGainBit + block * layout.granuleBits;
-    const int wanted = gainAt(side, bit) + steps_;
+    const int wanted = gainAt(side, bit) + steps;
     const int gain = std::clamp(wanted, 0, kMaxGain);
-    if (gain != wanted) ++report_.clampedGains;
+    clamped += gain != wanted ? 1 : 0;
     setGainAt(side, bit, gain);
   }
+  report_.clampedGains += clamped;
   if (crc) {
     if (stored != before) ++report_.badCrcFrames;
     // A frame that failed its check keeps failing it: a decoder that checks still drops it.

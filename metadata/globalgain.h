@@ -2,6 +2,7 @@
 // steps.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -62,7 +63,11 @@ class GlobalGainRewriter {
   // The length of the frame of this stream that starts at pos, or one of the
   // answers in globalgain.cpp: no frame, cut short by the end, more bytes needed.
   [[nodiscard]] std::size_t frameAt(std::span<const std::uint8_t> stream, std::size_t pos,
-                                    bool last) const;
+                                    bool last);
+  // The length of a frame with this header; 0 when it is not a valid one.
+  [[nodiscard]] std::size_t lengthOf(const std::uint8_t* header);
+  // Of one version, layer and sample rate.
+  [[nodiscard]] static bool sameStream(const std::uint8_t* a, const std::uint8_t* b);
   void level(std::span<std::uint8_t> frame);
   [[nodiscard]] bool isHeaderFrame(std::span<const std::uint8_t> frame) const;
 
@@ -74,8 +79,17 @@ class GlobalGainRewriter {
   bool inSync_ = false;
   bool seenFrame_ = false;
   bool stopped_ = false;
-  std::uint8_t signature1_ = 0;  // version and layer bits of the stream's first frame
-  std::uint8_t signature2_ = 0;  // its sample-rate bits
+  std::array<std::uint8_t, 4> signature_{};  // the header of the stream's first frame
+  // The last header seen with and without padding, and its frame's length:
+  // a stream repeats a header or two, and a header of zero bytes is no frame.
+  struct FrameShape {
+    std::uint32_t header = 0;
+    std::size_t length = 0;
+  };
+  std::array<FrameShape, 2> shapes_{};
+  // The header behind the last frame walked, and its frame's length.
+  const std::uint8_t* confirmed_ = nullptr;
+  std::size_t confirmedLength_ = 0;
 };
 
 // Rewrites the whole file held in bytes, in place: an ID3v2 tag at the start,
