@@ -1,5 +1,4 @@
-// Lossless levelling of MPEG Layer III audio: the global gain of every granule moved in 1.5 dB
-// steps.
+// Lossless levelling of Layer III audio: every granule's global gain moved in 1.5 dB steps.
 #pragma once
 
 #include <array>
@@ -27,8 +26,8 @@ struct GainReport {
   std::int64_t levelledFrames = 0;    // Layer III frames whose gains moved
   std::int64_t clampedGains = 0;      // granule gains that stopped at 0 or 255, short of the steps
   std::int64_t otherLayerFrames = 0;  // Layer I and II frames: left as they were
-  std::int64_t badCrcFrames =
-      0;                     // levelled frames whose CRC did not match before: nor does it after
+  // Levelled frames whose CRC did not match before: nor does it after.
+  std::int64_t badCrcFrames = 0;
   bool headerFrame = false;  // a first frame carrying a Xing, Info or VBRI header: left as it was
   bool freeFormat = false;   // a stream of free-format frames: left as it was
 
@@ -48,10 +47,10 @@ class GlobalGainRewriter {
   GlobalGainRewriter(int steps, std::int64_t start, std::int64_t end)
       : steps_(steps), start_(start), end_(end) {}
 
-  // Rewrites the frames that lie whole in bytes, which hold the stream from
-  // the offset at on. Returns how many bytes from the front are finished: the
-  // rest (less than two frames) is to be fed again with what follows. When
-  // last is true, or bytes reach the end, every byte is finished.
+  // Rewrites the frames that lie whole in bytes, which hold the file from
+  // offset at on (tags included: only the stream is walked). Returns how many bytes from the front
+  // are finished: the rest (less than two frames) is to be fed again with what follows. When last
+  // is true, or bytes reach the end, every byte is finished.
   [[nodiscard]] std::size_t feed(std::span<std::uint8_t> bytes, std::int64_t at, bool last);
 
   [[nodiscard]] const GainReport& report() const { return report_; }
