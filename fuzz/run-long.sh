@@ -22,7 +22,7 @@ cmake --build "$B" -j"$(nproc)"
 # and a tail block, and a whole drive holds several files.
 max_len() {
   case $1 in
-    fuzz_mpegaudio) echo 65536 ;;
+    fuzz_mpegaudio | fuzz_globalgain) echo 65536 ;;
     fuzz_drive) echo 131072 ;;
     *) echo 0 ;;
   esac

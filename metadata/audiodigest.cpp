@@ -7,9 +7,8 @@
 
 #include "metadata/bytes.h"
 #include "metadata/bytesource.h"
-#include "metadata/id3v1.h"
-#include "metadata/id3v2.h"
 #include "metadata/mpegaudio.h"
+#include "metadata/streambounds.h"
 #include "platform/sha256.h"
 
 namespace metadata {
@@ -19,16 +18,8 @@ namespace {
 // Bytes read from the source at a time: a few hundred frames.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::size_t kHeaderBytes = 4;
-constexpr std::size_t kApeFooterBytes = 32;
-constexpr std::uint32_t kApeHasHeader = 0x80000000u;
 // A VBRI header sits this far into its frame whatever the mode.
 constexpr std::size_t kVbriDistance = 36;
-
-std::uint32_t le32(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-  return value;
-}
 
 // Pieces of the source below a limit, read a chunk at a time.
 class ChunkReader {
@@ -65,34 +56,6 @@ const std::uint8_t* bytesOf(std::string_view text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-// Where the frames may begin: after an ID3v2 tag at the start.
-std::int64_t streamStart(ByteSource& src) {
-  std::string header;
-  TagInfo tag;
-  if (!readExact(src, 0, TID3v2::kHeaderSize, header) || !tag.DecodeHeader(header) || !tag.isID3())
-    return 0;
-  tag.FileSize = src.size();
-  return tag.TagSize();
-}
-
-// Where the frames end: before an ID3v1 tag, and before an APE tag ahead of it.
-std::int64_t streamEnd(ByteSource& src, std::int64_t start) {
-  std::int64_t end = src.size();
-  std::string bytes;
-  if (end - start >= static_cast<std::int64_t>(TID3v1::kBlockSize) &&
-      readExact(src, end - static_cast<std::int64_t>(TID3v1::kBlockSize), 3, bytes) &&
-      bytes == "TAG")
-    end -= static_cast<std::int64_t>(TID3v1::kBlockSize);
-  if (end - start < static_cast<std::int64_t>(kApeFooterBytes) ||
-      !readExact(src, end - static_cast<std::int64_t>(kApeFooterBytes), kApeFooterBytes, bytes) ||
-      !ByteView(bytes).matches(0, "APETAGEX"))
-    return end;
-  // The size counts the items and the footer; a header before them is flagged.
-  std::int64_t size = le32(bytes, 12);
-  if ((le32(bytes, 20) & kApeHasHeader) != 0) size += static_cast<std::int64_t>(kApeFooterBytes);
-  return size <= end - start ? end - size : end;
-}
-
 bool carriesVbrHeader(std::string_view frameBytes, const FrameData& frame) {
   const ByteView view(frameBytes);
   const std::size_t at = TMPEGaudio::VbrHeaderDistance(frame);
@@ -118,8 +81,9 @@ std::size_t frameLengthAt(ChunkReader& reader, std::int64_t pos, FrameData& fram
 }  // namespace
 
 std::string audioDigest(ByteSource& src) {
-  const std::int64_t start = streamStart(src);
-  ChunkReader reader(src, streamEnd(src, start));
+  const StreamBounds bounds = streamBounds(src);
+  const std::int64_t start = bounds.start;
+  ChunkReader reader(src, bounds.end);
   platform::Sha256 sha;
   bool found = false;
   bool hashed = false;

@@ -81,6 +81,22 @@ inline std::string id3v1(std::string_view title, std::string_view album = {},
   return out;
 }
 
+// An APE tag of version 2000 with one item, its header and footer flagged as such.
+inline std::string apeTag() {
+  std::string items = std::string("\x05\0\0\0\0\0\0\0", 8) + "Title" + '\0' + "Hello";
+  auto footer = [&items](std::uint32_t flags) {
+    std::string f = "APETAGEX";
+    f += std::string("\xD0\x07\0\0", 4);  // version 2000
+    const auto size = static_cast<std::uint32_t>(items.size() + 32);
+    for (int i = 0; i < 4; ++i) f += static_cast<char>(size >> (8 * i));
+    f += std::string("\x01\0\0\0", 4);  // one item
+    for (int i = 0; i < 4; ++i) f += static_cast<char>(flags >> (8 * i));
+    f += std::string(8, '\0');
+    return f;
+  };
+  return footer(0xA0000000u) + items + footer(0x80000000u);
+}
+
 // A version 3/4 frame with its 10-byte header; data as given (encoding byte included).
 inline std::string frameV3(std::string_view id, std::string_view data) {
   return std::string(id) + be32(static_cast<std::uint32_t>(data.size())) + std::string(2, '\0') +

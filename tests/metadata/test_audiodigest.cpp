@@ -14,21 +14,6 @@ std::string audio(const char* seed, std::size_t count = 8) {
   return mp3bytes::recording(count, seed);
 }
 
-std::string apeTag() {
-  std::string items = std::string("\x05\0\0\0\0\0\0\0", 8) + "Title" + '\0' + "Hello";
-  auto footer = [&items](std::uint32_t flags) {
-    std::string f = "APETAGEX";
-    f += std::string("\xD0\x07\0\0", 4);  // version 2000
-    const auto size = static_cast<std::uint32_t>(items.size() + 32);
-    for (int i = 0; i < 4; ++i) f += static_cast<char>(size >> (8 * i));
-    f += std::string("\x01\0\0\0", 4);  // one item
-    for (int i = 0; i < 4; ++i) f += static_cast<char>(flags >> (8 * i));
-    f += std::string(8, '\0');
-    return f;
-  };
-  return footer(0xA0000000u) + items + footer(0x80000000u);
-}
-
 std::string digestOf(const std::string& bytes) {
   metadata::MemorySource src(bytes);
   return metadata::audioDigest(src);
@@ -48,8 +33,8 @@ TEST(AudioDigest, TagsAndHeaderFrameDoNotCount) {
   const Case cases[] = {
       {"ID3v2 before", tagV2 + frames},
       {"ID3v1 after", frames + mp3bytes::id3v1("Track 01", "Unknown Album")},
-      {"APE and ID3v1 after", frames + apeTag() + mp3bytes::id3v1("x")},
-      {"all tags", tagV2 + frames + apeTag() + mp3bytes::id3v1("y")},
+      {"APE and ID3v1 after", frames + mp3bytes::apeTag() + mp3bytes::id3v1("x")},
+      {"all tags", tagV2 + frames + mp3bytes::apeTag() + mp3bytes::id3v1("y")},
       {"Xing header frame", mp3bytes::xingFrame(8, 3336, "LAME3.100") + frames},
       {"Info header frame",
        [&] {
