@@ -97,18 +97,20 @@ std::uint16_t frameCrc(std::span<const std::uint8_t> frame, std::size_t sideByte
                    frame.subspan(kHeaderBytes + kCrcBytes, sideBytes));
 }
 
-// The 8 bits from a bit offset of the side information (never its last byte).
-int gainAt(const std::uint8_t* side, std::size_t bit) {
-  const unsigned pair = (unsigned{side[bit / 8]} << 8) | side[bit / 8 + 1];
-  return static_cast<int>((pair >> (8 - bit % 8)) & 0xFF);
-}
-
-void setGainAt(std::uint8_t* side, std::size_t bit, int gain) {
+// Moves the 8 bits from a bit offset of the side information (never in its
+// last byte) by steps, within 0..255; true when they stopped at an end. One
+// big-endian load and store of the two bytes they span.
+bool moveGain(std::uint8_t* side, std::size_t bit, int steps) {
+  std::uint16_t raw;
+  std::memcpy(&raw, side + bit / 8, sizeof raw);
+  const unsigned pair = __builtin_bswap16(raw);
   const unsigned shift = 8 - bit % 8;
-  unsigned pair = (unsigned{side[bit / 8]} << 8) | side[bit / 8 + 1];
-  pair = (pair & ~(0xFFu << shift)) | (static_cast<unsigned>(gain) << shift);
-  side[bit / 8] = static_cast<std::uint8_t>(pair >> 8);
-  side[bit / 8 + 1] = static_cast<std::uint8_t>(pair);
+  const int wanted = static_cast<int>((pair >> shift) & 0xFF) + steps;
+  const int gain = std::min(std::max(wanted, 0), kMaxGain);
+  raw = __builtin_bswap16(static_cast<std::uint16_t>((pair & ~(0xFFu << shift)) |
+                                                     (static_cast<unsigned>(gain) << shift)));
+  std::memcpy(side + bit / 8, &raw, sizeof raw);
+  return gain != wanted;
 }
 
 // A header that would be valid but for its free-format bit rate.
@@ -281,13 +283,8 @@ void GlobalGainRewriter::level(std::span<std::uint8_t> frame) {
   // Locals: a store through a byte pointer could alias any member.
   const int steps = steps_;
   std::int64_t clamped = 0;
-  for (std::size_t block = 0; block < layout.granules * layout.channels; ++block) {
-    const std::size_t bit = layout.firstGainBit + block * layout.granuleBits;
-    const int wanted = gainAt(side, bit) + steps;
-    const int gain = std::clamp(wanted, 0, kMaxGain);
-    clamped += gain != wanted ? 1 : 0;
-    setGainAt(side, bit, gain);
-  }
+  for (std::size_t block = 0; block < layout.granules * layout.channels; ++block)
+    clamped += moveGain(side, layout.firstGainBit + block * layout.granuleBits, steps) ? 1 : 0;
   report_.clampedGains += clamped;
   if (crc) {
     if (stored != before) ++report_.badCrcFrames;

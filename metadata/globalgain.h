@@ -57,17 +57,18 @@ class GlobalGainRewriter {
 
  private:
   // The frames in stream bytes (all of the stream from some point on);
-  // returns how many of them are finished.
+  // returns how many of them are finished. The steps it takes for each frame
+  // are inline, defined in globalgain.cpp only.
   [[nodiscard]] std::size_t walk(std::span<std::uint8_t> stream, bool last);
   // The length of the frame of this stream that starts at pos, or one of the
   // answers in globalgain.cpp: no frame, cut short by the end, more bytes needed.
-  [[nodiscard]] std::size_t frameAt(std::span<const std::uint8_t> stream, std::size_t pos,
-                                    bool last);
+  [[nodiscard]] inline std::size_t frameAt(std::span<const std::uint8_t> stream, std::size_t pos,
+                                           bool last);
   // The length of a frame with this header; 0 when it is not a valid one.
-  [[nodiscard]] std::size_t lengthOf(const std::uint8_t* header);
+  [[nodiscard]] inline std::size_t lengthOf(const std::uint8_t* header);
   // Of one version, layer and sample rate.
-  [[nodiscard]] static bool sameStream(const std::uint8_t* a, const std::uint8_t* b);
-  void level(std::span<std::uint8_t> frame);
+  [[nodiscard]] static inline bool sameStream(const std::uint8_t* a, const std::uint8_t* b);
+  inline void level(std::span<std::uint8_t> frame);
   [[nodiscard]] bool isHeaderFrame(std::span<const std::uint8_t> frame) const;
 
   int steps_;
