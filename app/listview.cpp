@@ -54,7 +54,11 @@ bool fill(QTreeWidgetItem* item, const ops::Row& row, bool hostPath, int columns
     if (item->toolTip(0) != path) item->setToolTip(0, path);
   } else {
     changed |= updateText(item, 0, QString::fromStdString(row.caption));
-    if (!item->toolTip(0).isEmpty()) item->setToolTip(0, QString());
+    const QString tip =
+        row.gain.empty()
+            ? QString()
+            : QStringLiteral("Levelled by %1 when written").arg(QString::fromStdString(row.gain));
+    if (item->toolTip(0) != tip) item->setToolTip(0, tip);
   }
   for (int c = 1; c < columns; ++c)
     changed |=

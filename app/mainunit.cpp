@@ -249,6 +249,22 @@ void TMainForm::BuildMenus() {
   CopyDuplicates1->setCheckable(true);
   CopyDuplicates1->setToolTip(
       QStringLiteral("Add a recording the list already holds (the same audio) once more"));
+  Loudness1 = Mode1->addMenu(QStringLiteral("Level &loudness"));
+  Loudness1->setToolTipsVisible(true);
+  auto* loudness = new QActionGroup(Loudness1);
+  const std::pair<ops::Loudness, const char*> levels[] = {
+      {ops::Loudness::Off, "&Off"},
+      {ops::Loudness::Track, "Each &track to -18 LUFS"},
+      {ops::Loudness::Album, "Each &album to -18 LUFS"}};
+  for (const auto& [level, caption] : levels) {
+    QAction* action = Loudness1->addAction(QString::fromUtf8(caption));
+    action->setCheckable(true);
+    action->setData(QString::fromUtf8(ops::loudnessName(level).data()));
+    action->setToolTip(QStringLiteral(
+        "As tracks are written; MP3 files are levelled without re-encoding, in 1.5 dB steps"));
+    loudness->addAction(action);
+    connect(action, &QAction::triggered, this, [this, level] { LoudnessClick(level); });
+  }
   Mode1->addSeparator();
   UnicodeTags1 = Mode1->addAction(QStringLiteral("&UnicodeTags"));
   UnicodeTags1->setCheckable(true);
@@ -384,6 +400,9 @@ void TMainForm::ReadSettings() {
   CurrentDrive1->setChecked(settings.currentDriveMode);
   DirectWrite1->setChecked(settings.directWriteMode);
   CopyDuplicates1->setChecked(settings.copyDuplicates);
+  for (QAction* action : Loudness1->actions())
+    action->setChecked(action->data().toString().toStdString() ==
+                       ops::loudnessName(settings.convertLoudness));
   WriteButton->setVisible(!DirectWrite1->isChecked());
   ListSelect1->setChecked(settings.listSelect);
   SelectGroupBox->setVisible(ListSelect1->isChecked());
@@ -512,6 +531,14 @@ void TMainForm::TagCodePageClick(const std::string& codePage) {
   if (codePage == FTagCodePage) return;
   FTagCodePage = codePage;
   UnicodeTags1Click();
+}
+
+void TMainForm::LoudnessClick(ops::Loudness loudness) {
+  ops::Settings settings = ops::loadSettings(FSettingsPath);
+  settings.convertLoudness = loudness;
+  if (ops::saveSettings(FSettingsPath, settings)) return;
+  ShowMessage(QStringLiteral("The loudness setting could not be kept: %1 cannot be written.")
+                  .arg(QString::fromStdString(FSettingsPath.string())));
 }
 
 void TMainForm::CurrentDrive1Click() {

@@ -95,6 +95,8 @@ class TMainForm : public QMainWindow {
   // Mode > UnicodeTags and Mode > TagCodePage: the lists are read afresh when nothing is unwritten.
   void UnicodeTags1Click();
   void TagCodePageClick(const std::string& codePage);
+  // Kept in the settings file at once, where every write reads it.
+  void LoudnessClick(ops::Loudness loudness);
   void CheckDrive1Click();
   void Eject1Click();  // Edit > Eject: flush, unmount and power off the drive
   void AddFiles1Click();
@@ -187,6 +189,7 @@ class TMainForm : public QMainWindow {
   QAction* CopyDuplicates1;
   QAction* SelectFont1;
   QAction* UnicodeTags1;
+  QMenu* Loudness1;     // Off, Track, Album: one checkable action each, its data the setting's word
   QMenu* TagCodePage1;  // one checkable action per code page, its data the iconv name
   QMenu* Edit1;
   QAction* UP1;

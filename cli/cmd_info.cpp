@@ -42,6 +42,7 @@ std::string jsonLine(const std::string& path, const ops::FileInfo& info) {
   out += ", \"duration\": " + jsonNumber(audio.duration);
   out += ", \"frames\": " + std::to_string(audio.frames);
   out += ", \"encoder\": " + jsonString(audio.encoder);
+  if (!info.gain.empty()) out += ", \"gain\": " + jsonString(info.gain);
   out += "}\n";
   return out;
 }
@@ -68,7 +69,9 @@ std::string textBlock(const std::string& path, const ops::FileInfo& info) {
                 audio.bitRate, audio.sampleRate, audio.duration,
                 static_cast<long long>(audio.frames), audio.encoder.c_str(),
                 audio.valid ? "yes" : "no");
-  return out + stream;
+  out += stream;
+  if (!info.gain.empty()) out += "  Levelled:    " + info.gain + " when written\n";
+  return out;
 }
 
 }  // namespace

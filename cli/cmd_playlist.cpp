@@ -47,7 +47,8 @@ std::string jsonArray(const Range& items, Fn&& each) {
 std::string lsJson(const ops::Rows& rows, const std::vector<ops::PlaylistInfo>& playlists) {
   const std::string tracksJson = jsonArray(rows, [](const ops::Row& row) {
     return "{\"caption\":" + cli::jsonString(row.caption) +
-           ",\"fields\":" + jsonArray(row.texts, cli::jsonString) + "}";
+           ",\"fields\":" + jsonArray(row.texts, cli::jsonString) +
+           (row.gain.empty() ? "" : ",\"gain\":" + cli::jsonString(row.gain)) + "}";
   });
   const std::string playlistsJson = jsonArray(playlists, [](const ops::PlaylistInfo& playlist) {
     return "{\"name\":" + cli::jsonString(playlist.name) +
@@ -63,9 +64,11 @@ std::string shown(std::string_view utf8Text) { return cli::escapedText(utf8Text)
 void printLsText(const ops::Rows& rows, const std::vector<ops::PlaylistInfo>& playlists) {
   std::printf("Tracks: %zu\n", rows.size());
   for (const ops::Row& row : rows) {
-    std::printf("  %s\t%s\t%s\t%s\n", shown(row.caption).c_str(),
+    // A levelled track says its gain in a fifth column.
+    std::printf("  %s\t%s\t%s\t%s%s%s\n", shown(row.caption).c_str(),
                 shown(row.texts[ops::kTitle]).c_str(), shown(row.texts[ops::kArtist]).c_str(),
-                shown(row.texts[ops::kAlbum]).c_str());
+                shown(row.texts[ops::kAlbum]).c_str(), row.gain.empty() ? "" : "\t",
+                row.gain.c_str());
   }
   std::printf("Playlists: %zu\n", playlists.size());
   for (std::size_t slot = 0; slot < playlists.size(); ++slot) {

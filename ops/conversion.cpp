@@ -115,6 +115,7 @@ Conversion::Conversion(std::vector<fs::path> sources, const convert::ConvertOpti
     : options_(options) {
   results_.reserve(sources.size());
   for (fs::path& source : sources) results_.push_back({std::move(source), {}, {}, {}});
+  gains_.assign(results_.size(), 0.0);
 }
 
 // Names are fixed before the workers start, so two sources of one name never race.
@@ -134,8 +135,10 @@ void Conversion::convertOne(std::size_t index, std::vector<std::atomic<double>>&
   convert::ConvertControl control;
   control.cancel = &cancel_;
   control.progress = [&fractions, index](double fraction) { fractions[index] = fraction; };
+  convert::ConvertOptions options = options_;
+  options.gainDb = gains_[index];
   const convert::ConvertResult result =
-      convert::convertToMp3(file.source, file.output, options_, control);
+      convert::convertToMp3(file.source, file.output, options, control);
   if (!result.ok) {
     file.output.clear();
     file.problem = result.problem;

@@ -68,6 +68,8 @@ class Conversion {
   // each with its reason); false when cancelled (every output removed, no
   // temporary file left) or the folder could not be made.
   bool run(const ConversionReport& report = {});
+  // The index'th source levelled by this gain as it is converted (before run).
+  void setGain(std::size_t index, double gainDb) { gains_.at(index) = gainDb; }
   // Stops a run from any thread; each conversion stops at its next frame.
   void cancel() { cancel_ = true; }
 
@@ -83,6 +85,7 @@ class Conversion {
   void discardOutputs();
 
   std::vector<ConvertedFile> results_;
+  std::vector<double> gains_;
   convert::ConvertOptions options_;
   ConvertedFolder folder_;
   std::atomic<bool> cancel_{false};

@@ -3,6 +3,7 @@
 
 #include "device/subitems.h"
 #include "ops/drivelog.h"
+#include "ops/levelling.h"
 #include "ops/trackops.h"
 #include "ops/workspace.h"
 #include "ops/workspacestate.h"
@@ -147,7 +148,11 @@ Rows listRows(const Workspace& ws, List list) {
   const tracks::Rows& rows = rowsOf(ws, list);
   Rows shown;
   shown.reserve(rows.size());
-  for (const tracks::TrackRow& row : rows) shown.push_back(toRow(row));
+  for (const tracks::TrackRow& row : rows) {
+    shown.push_back(toRow(row));
+    const auto gain = row.pending() ? ws.levelled.end() : ws.levelled.find(row.caption);
+    if (gain != ws.levelled.end()) shown.back().gain = gainText(gain->second);
+  }
   return shown;
 }
 

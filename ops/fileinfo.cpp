@@ -6,8 +6,12 @@
 #include "device/subitems.h"
 #include "metadata/bytesource.h"
 #include "metadata/mpegaudio.h"
+#include "ops/levelling.h"
 #include "ops/workspacestate.h"
+#include "platform/asciifold.h"
 #include "platform/codepage.h"
+#include "platform/drive.h"
+#include "platform/drivetable.h"
 #include "tracks/trackinfo.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +44,19 @@ StreamFigures figuresOf(const metadata::TMPEGaudio& audio) {
   return figures;
 }
 
+// The levelling a player's track was written with, when the file is one.
+std::string gainOnPlayer(const fs::path& file) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(file, ec).lexically_normal();
+  const fs::path folder = full.parent_path();
+  if (ec || !platform::equalsIgnoringAsciiCase(folder.filename().string(), "MUSIC") ||
+      !platform::holdsPlayerLayout(folder.parent_path()))
+    return {};
+  const auto gains = levelledTracks(platform::Drive('?', folder.parent_path()));
+  const auto gain = gains.find(full.filename().string());
+  return gain == gains.end() ? std::string() : gainText(gain->second);
+}
+
 }  // namespace
 
 FileInfo readFileInfo(const fs::path& file, const TagSettings& tags) {
@@ -54,6 +71,7 @@ FileInfo readFileInfo(const fs::path& file, const TagSettings& tags) {
   // A failed analysis still leaves figures worth showing (the reset state at worst).
   static_cast<void>(audio.ReadFromFile(file, options));
   info.stream = figuresOf(audio);
+  info.gain = gainOnPlayer(file);
   return info;
 }
 

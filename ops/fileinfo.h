@@ -29,6 +29,8 @@ struct FileInfo {
   std::string error;
   std::array<std::string, kColumnCount> texts;  // as a row shows them, UTF-8; kStatus empty
   StreamFigures stream;
+  // A player's track (…/MUSIC/TRACK012.MP3) written levelled: its gain ("-4.5 dB").
+  std::string gain;
 };
 
 // The file's tags, read as tags says, and its stream's figures.

@@ -248,10 +248,14 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
   }
   const PendingRows pending(ws);
   const tracks::WriteOptions writeOptions = toWriteOptions(options.label, options.convert);
+  const Levels levels = levelsFor(ws.tracks, options.convert.loudness, options.converting);
   const PendingConversion converted =
-      convertPending(ws.tracks, writeOptions.convert, options.converting);
+      levels.cancelled
+          ? PendingConversion{}
+          : convertPending(ws.tracks, writeOptions.convert, options.converting, levels);
   report.warnings = converted.warnings;
-  if (converted.cancelled) {
+  report.warnings.insert(report.warnings.end(), levels.unmeasured.begin(), levels.unmeasured.end());
+  if (levels.cancelled || converted.cancelled) {
     report.cancelled = true;
     report.error = "the import was cancelled";
     return report;

@@ -47,22 +47,25 @@ std::vector<tracks::Rows> groupsOf(const tracks::Rows& rows) {
 }
 
 void convertGroups(const std::vector<tracks::Rows>& groups, const convert::ConvertOptions& options,
-                   Handover& h) {
+                   const Levels& levels, Handover& h) {
   const int count = static_cast<int>(
       std::accumulate(groups.begin(), groups.end(), std::size_t{0},
                       [](std::size_t n, const tracks::Rows& g) { return n + g.size(); }));
   int before = 0;
   for (const tracks::Rows& group : groups) {
     if (h.stop) break;
-    PendingConversion done = convertPending(group, options, [&](const ConvertStep& step) {
-      ConvertStep overall = step;
-      overall.file += before;
-      overall.count = count;
-      overall.overall = (before + step.overall * static_cast<double>(group.size())) / count;
-      const std::lock_guard hold(h.lock);
-      h.latest = overall;
-      return !h.stop;
-    });
+    PendingConversion done = convertPending(
+        group, options,
+        [&](const ConvertStep& step) {
+          ConvertStep overall = step;
+          overall.file += before;
+          overall.count = count;
+          overall.overall = (before + step.overall * static_cast<double>(group.size())) / count;
+          const std::lock_guard hold(h.lock);
+          h.latest = overall;
+          return !h.stop;
+        },
+        levels);
     before += static_cast<int>(group.size());
     const std::lock_guard hold(h.lock);
     if (done.cancelled) break;
@@ -93,7 +96,7 @@ bool stopped(const TrackWriteReport& report) {
 }  // namespace
 
 TrackWriteReport writeWhileConverting(Workspace& ws, const tracks::WriteOptions& options,
-                                      const ConvertProgress& converting,
+                                      const Levels& levels, const ConvertProgress& converting,
                                       const WriteProgress& progress,
                                       const BatchWritten& batchWritten) {
   const std::vector<tracks::Rows> groups = groupsOf(ws.tracks);
@@ -131,10 +134,10 @@ TrackWriteReport writeWhileConverting(Workspace& ws, const tracks::WriteOptions&
     addUp(total, writeConvertedTracks(ws, options, converted, along, false, batchWritten));
     bytesBefore += bytesNow;
   };
-  std::jthread converter([&] { convertGroups(groups, options.convert, h); });
+  std::jthread converter([&] { convertGroups(groups, options.convert, levels, h); });
   const bool anyCopied = std::any_of(ws.tracks.begin(), ws.tracks.end(),
                                      [](const auto& r) { return r.pending() && !r.convert; });
-  if (anyCopied) write(PendingConversion{});
+  if (anyCopied) write(levelledCopies(ws.tracks, levels));
   while (!stopped(total) && !cancelled) {
     std::unique_lock wait(h.lock);
     h.changed.wait_for(wait, kTellEvery, [&h] { return !h.ready.empty() || h.finished; });

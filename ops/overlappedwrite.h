@@ -1,6 +1,7 @@
 // The pending rows written while the ones still to be converted are converted.
 #pragma once
 
+#include "ops/levelling.h"
 #include "ops/trackops.h"
 #include "ops/workspacestate.h"
 #include "tracks/trackwriter.h"
@@ -11,11 +12,12 @@ namespace ops {
 // rows that need no conversion are written first while the cores convert the
 // others, a few per core at a time, each group written as soon as it is ready
 // while the next converts, so neither the drive nor the cores wait for the
-// other. The index keeps the list's order. Both callbacks are called on the
-// calling thread only; either returning false stops both. What was not
+// other; each source levelled by its gain in levels. The index keeps the list's order. Both
+// callbacks are called on the calling thread only; either returning false stops both. What was not
 // written stays pending.
 [[nodiscard]] TrackWriteReport writeWhileConverting(Workspace& ws,
                                                     const tracks::WriteOptions& options,
+                                                    const Levels& levels,
                                                     const ConvertProgress& converting,
                                                     const WriteProgress& progress,
                                                     const BatchWritten& batchWritten);

@@ -14,6 +14,7 @@
 #include "device/subitems.h"
 #include "ops/drivelog.h"
 #include "ops/importops.h"
+#include "ops/levelling.h"
 #include "ops/overlappedwrite.h"
 #include "ops/pendingconversion.h"
 #include "ops/playlistops.h"
@@ -150,9 +151,16 @@ Sources collect(const SyncOptions& options, SyncPlan& plan) {
   return sources;
 }
 
-std::string settingsText(const ConvertSettings& convert) {
-  return convert.cbr ? "cbr " + std::to_string(convert.bitrate)
-                     : "vbr " + std::to_string(convert.quality);
+// What a converted track was made with; a copied one's is empty unless levelled.
+std::string settingsText(const ConvertSettings& convert, bool converted = true) {
+  std::string text;
+  if (converted)
+    text = convert.cbr ? "cbr " + std::to_string(convert.bitrate)
+                       : "vbr " + std::to_string(convert.quality);
+  if (convert.loudness != Loudness::Off)
+    text +=
+        (text.empty() ? "copy level " : " level ") + std::string(loudnessName(convert.loudness));
+  return text;
 }
 
 std::int64_t rowBytes(const tracks::TrackRow& row) {
@@ -188,7 +196,6 @@ AddReport readRows(const Workspace& ws, const std::vector<std::string>& paths,
 // changed ones replace their track; the rest are matched by their audio.
 void classify(Workspace& ws, const SyncOptions& options, Work& work) {
   const std::set<std::string> stored = storedNames(ws);
-  const std::string settings = settingsText(options.convert);
   std::vector<std::string> changed;
   std::vector<std::string> unknown;
   for (const SourceFile& file : work.sources.files) {
@@ -198,7 +205,9 @@ void classify(Workspace& ws, const SyncOptions& options, Work& work) {
       continue;
     }
     const SyncedTrack& track = known->second;
-    const bool stale = options.reconvert && !track.settings.empty() && track.settings != settings;
+    const bool converted = track.settings.starts_with("vbr") || track.settings.starts_with("cbr");
+    const bool stale =
+        options.reconvert && track.settings != settingsText(options.convert, converted);
     if (track.size == file.size && track.mtime == file.mtime && !stale) {
       work.onPlayer[file.path] = track.name;
       ++work.plan.reused;
@@ -428,7 +437,7 @@ SyncedTrack syncedTrack(const platform::Drive& drive, const std::string& name,
     track.size = file->size;
     track.mtime = file->mtime;
   }
-  if (converted) track.settings = settingsText(options.convert);
+  track.settings = settingsText(options.convert, converted);
   return track;
 }
 
@@ -475,11 +484,15 @@ void replaceChanged(Workspace& ws, const SyncOptions& options, Work& work, SyncM
   if (work.replaces.empty()) return;
   tracks::Rows fresh;
   for (const auto& [name, row] : work.replaces) fresh.push_back(row);
+  const Levels levels = levelsFor(fresh, options.convert.loudness, options.converting);
   const PendingConversion converted =
-      convertPending(fresh, toConvertOptions(options.convert), options.converting);
+      levels.cancelled
+          ? PendingConversion{}
+          : convertPending(fresh, toConvertOptions(options.convert), options.converting, levels);
   report.warnings.insert(report.warnings.end(), converted.warnings.begin(),
                          converted.warnings.end());
-  if (converted.cancelled) {
+  report.warnings.insert(report.warnings.end(), levels.unmeasured.begin(), levels.unmeasured.end());
+  if (levels.cancelled || converted.cancelled) {
     report.cancelled = true;
     return;
   }
@@ -488,14 +501,16 @@ void replaceChanged(Workspace& ws, const SyncOptions& options, Work& work, SyncM
     const std::string& name = work.replaces[i].first;
     tracks::TrackRow& row = fresh[i];
     fs::path file = row.caption;
+    const auto mp3 = converted.sources.find(row.caption);
     if (row.convert) {
-      const auto mp3 = converted.sources.find(row.caption);
       if (mp3 == converted.sources.end()) {
         report.refused.push_back({row.caption, "it could not be converted"});
         continue;
       }
       file = mp3->second;
       takeWrittenFigures(row, file, ws.tags);
+    } else if (mp3 != converted.sources.end()) {
+      file = mp3->second;  // levelled
     }
     const auto stored = std::find_if(ws.tracks.begin(), ws.tracks.end(), [&name](const auto& r) {
       return !r.pending() && r.caption == name;
@@ -509,6 +524,11 @@ void replaceChanged(Workspace& ws, const SyncOptions& options, Work& work, SyncM
     }
     ++report.replaced;
     report.driveChanged = true;
+    ws.levelled.erase(name);
+    if (const auto gain = converted.gains.find(row.caption); gain != converted.gains.end()) {
+      rememberLevelled(ws.drive, name, gain->second);
+      ws.levelled[name] = gain->second;
+    }
     (void)memory.rememberTrack(work.player,
                                syncedTrack(ws.drive, name, row.caption, options, row.convert));
   }
@@ -537,8 +557,15 @@ void writeNew(Workspace& ws, const SyncOptions& options, Work& work, SyncMemory&
       return all;
     });
   };
-  const TrackWriteReport written =
-      writeWhileConverting(ws, writeOptions, options.converting, options.progress, remember);
+  const Levels levels = levelsFor(ws.tracks, options.convert.loudness, options.converting);
+  report.warnings.insert(report.warnings.end(), levels.unmeasured.begin(), levels.unmeasured.end());
+  if (levels.cancelled) {
+    report.cancelled = true;
+    std::erase_if(ws.tracks, [](const tracks::TrackRow& row) { return row.pending(); });
+    return;
+  }
+  const TrackWriteReport written = writeWhileConverting(
+      ws, writeOptions, levels, options.converting, options.progress, remember);
   report.warnings.insert(report.warnings.end(), written.warnings.begin(), written.warnings.end());
   report.written = written.written;
   report.cancelled = report.cancelled || written.cancelled;

@@ -1,6 +1,7 @@
 // The sync memory: an SQLite file of the user's.
 #include "ops/syncmemory.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -29,8 +30,18 @@ constexpr const char* kVersion2[] = {
     "player TEXT NOT NULL, list TEXT NOT NULL, playlist TEXT NOT NULL, "
     "PRIMARY KEY (player, list)) WITHOUT ROWID",
     "PRAGMA user_version = 2"};
+// Loudness figures are kept in hundredths (of a LU, dB, second): whole
+// numbers read back the same whatever the locale.
 constexpr const char* kVersion3[] = {
-    "ALTER TABLE synced_lists ADD COLUMN name TEXT NOT NULL DEFAULT ''", "PRAGMA user_version = 3"};
+    "ALTER TABLE synced_lists ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+    "CREATE TABLE IF NOT EXISTS loudness ("
+    "digest TEXT NOT NULL PRIMARY KEY, integrated INTEGER NOT NULL, true_peak INTEGER NOT NULL, "
+    "seconds INTEGER NOT NULL) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS levelled_tracks ("
+    "player TEXT NOT NULL, name TEXT NOT NULL, track_size INTEGER NOT NULL, "
+    "track_mtime INTEGER NOT NULL, gain INTEGER NOT NULL, "
+    "PRIMARY KEY (player, name)) WITHOUT ROWID",
+    "PRAGMA user_version = 3"};
 
 std::int64_t number(const std::string& text) {
   try {
@@ -39,6 +50,10 @@ std::int64_t number(const std::string& text) {
     return 0;
   }
 }
+
+std::string hundredths(double value) { return std::to_string(std::llround(value * 100)); }
+
+double fromHundredths(const std::string& text) { return static_cast<double>(number(text)) / 100; }
 
 }  // namespace
 
@@ -176,6 +191,48 @@ bool SyncMemory::rememberConversion(const std::string& sourceDigest, const std::
     return true;
   problem_ = "the sync memory " + file_.string() + " cannot be written: " + db->problem();
   return false;
+}
+
+std::optional<KnownLoudness> SyncMemory::loudnessOf(const std::string& digest) {
+  std::vector<std::vector<std::string>> rows;
+  platform::SqliteDb* db = open(false);
+  if (digest.empty() || db == nullptr ||
+      !db->query("SELECT integrated, true_peak, seconds FROM loudness WHERE digest = ?", {digest},
+                 rows) ||
+      rows.empty())
+    return std::nullopt;
+  return KnownLoudness{fromHundredths(rows[0][0]), fromHundredths(rows[0][1]),
+                       fromHundredths(rows[0][2])};
+}
+
+bool SyncMemory::rememberLoudness(const std::string& digest, const KnownLoudness& loudness) {
+  return !digest.empty() &&
+         write(
+             "INSERT OR REPLACE INTO loudness (digest, integrated, true_peak, seconds) "
+             "VALUES (?, ?, ?, ?)",
+             {digest, hundredths(loudness.integrated), hundredths(loudness.truePeak),
+              hundredths(loudness.seconds)});
+}
+
+std::vector<LevelledTrack> SyncMemory::levelledOn(const std::string& player) {
+  std::vector<std::vector<std::string>> rows;
+  platform::SqliteDb* db = open(false);
+  if (db == nullptr || !db->query("SELECT name, track_size, track_mtime, gain FROM levelled_tracks "
+                                  "WHERE player = ?",
+                                  {player}, rows))
+    return {};
+  std::vector<LevelledTrack> tracks;
+  for (const auto& r : rows)
+    tracks.push_back({r[0], number(r[1]), number(r[2]), fromHundredths(r[3])});
+  return tracks;
+}
+
+bool SyncMemory::rememberLevelled(const std::string& player, const LevelledTrack& track) {
+  return write(
+      "INSERT OR REPLACE INTO levelled_tracks (player, name, track_size, track_mtime, gain) "
+      "VALUES (?, ?, ?, ?, ?)",
+      {player, track.name, std::to_string(track.trackSize), std::to_string(track.trackMtime),
+       hundredths(track.gainDb)});
 }
 
 }  // namespace ops

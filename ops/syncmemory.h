@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,22 @@ struct SyncedList {
   // name is the user's (they deleted sync's, and theirs took the number).
   // Empty when remembered by the second version, which kept no name.
   std::string name;
+};
+
+// How loud a recording is, measured once.
+struct KnownLoudness {
+  double integrated = 0;  // LUFS
+  double truePeak = 0;    // dBTP
+  double seconds = 0;
+};
+
+// A track written levelled, and its file as written: a file of that name
+// that differs is another track.
+struct LevelledTrack {
+  std::string name;
+  std::int64_t trackSize = 0;
+  std::int64_t trackMtime = 0;
+  double gainDb = 0;
 };
 
 // The memory file, opened on first use: which MP3 audio a source's audio was
@@ -74,6 +91,12 @@ class SyncMemory {
   [[nodiscard]] bool rememberList(const std::string& player, const std::string& list,
                                   const SyncedList& playlist);
   [[nodiscard]] bool forgetList(const std::string& player, const std::string& list);
+  // The loudness measured of an audio identity (an MP3's frames or a converted
+  // source's stream); none when never measured.
+  [[nodiscard]] std::optional<KnownLoudness> loudnessOf(const std::string& digest);
+  [[nodiscard]] bool rememberLoudness(const std::string& digest, const KnownLoudness& loudness);
+  [[nodiscard]] std::vector<LevelledTrack> levelledOn(const std::string& player);
+  [[nodiscard]] bool rememberLevelled(const std::string& player, const LevelledTrack& track);
 
   // The schema this build writes; an older file is migrated when opened.
   static constexpr int kSchemaVersion = 3;

@@ -17,6 +17,7 @@
 #include "ops/conversion.h"
 #include "ops/deleteintent.h"
 #include "ops/drivelog.h"
+#include "ops/levelling.h"
 #include "ops/parallelread.h"
 #include "ops/pendingconversion.h"
 #include "ops/syncmemory.h"
@@ -158,6 +159,9 @@ tracks::AudioIdentity identify(const Workspace& ws, SyncMemory& memory,
     if (path) identity.mp3.push_back(metadata::audioDigestOfFile(*path));
   } else if (!row.convert) {
     identity.mp3.push_back(metadata::audioDigestOfFile(row.caption));
+    // and the levelled copies it became
+    for (std::string& levelled : memory.mp3sOf(identity.mp3.front()))
+      identity.mp3.push_back(std::move(levelled));
   } else {
     identity.source = convert::sourceAudioDigest(row.caption);
     if (!identity.source.empty()) identity.mp3 = memory.mp3sOf(identity.source);
@@ -303,9 +307,10 @@ TrackWriteReport writeTracks(Workspace& ws, const WriteSettings& settings) {
   const ConvertProgress& converting = settings.converting;
   TrackWriteReport report;
   std::string why;
-  const bool toConvertAny =
-      std::any_of(ws.tracks.begin(), ws.tracks.end(),
-                  [](const tracks::TrackRow& r) { return r.pending() && r.convert; });
+  const bool levelling = settings.convert.loudness != Loudness::Off;
+  const bool toConvertAny = std::any_of(
+      ws.tracks.begin(), ws.tracks.end(),
+      [levelling](const tracks::TrackRow& r) { return r.pending() && (r.convert || levelling); });
   // A drive the write would refuse is told before minutes of converting, not
   // after; the layout init asks for waits for the write, so a cancel leaves none.
   if (toConvertAny && !lockAndMerge(ws, false, why) && !(init && why == kNoLayout)) {
@@ -314,13 +319,17 @@ TrackWriteReport writeTracks(Workspace& ws, const WriteSettings& settings) {
     return report;
   }
   // Without the lock: another program must not wait minutes for the drive.
-  const PendingConversion converted = convertPending(ws.tracks, options.convert, converting);
-  if (converted.cancelled) {
+  const Levels levels = levelsFor(ws.tracks, settings.convert.loudness, converting);
+  const PendingConversion converted =
+      levels.cancelled ? PendingConversion{}
+                       : convertPending(ws.tracks, options.convert, converting, levels);
+  if (levels.cancelled || converted.cancelled) {
     report.cancelled = true;
     return report;
   }
   report =
       writeConvertedTracks(ws, options, converted, settings.progress, init, settings.batchWritten);
+  report.warnings.insert(report.warnings.end(), levels.unmeasured.begin(), levels.unmeasured.end());
   DriveLog(ws.drive).record(kWriteOperation, report);
   return report;
 }
@@ -339,11 +348,15 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
   }
   ws.identity = lock->identity();
   std::vector<std::pair<std::size_t, std::string>> toConvert;  // row, source
+  std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < ws.tracks.size(); ++i) {
     tracks::TrackRow& row = ws.tracks[i];
-    if (!row.pending() || !row.convert) continue;
+    if (row.pending()) pending.push_back(i);
+    const auto mp3 = converted.sources.find(row.caption);
+    // A levelled MP3 is written from a copy too: it is remembered like a conversion.
+    if (!row.pending() || (!row.convert && mp3 == converted.sources.end())) continue;
     toConvert.emplace_back(i, row.caption);
-    if (const auto mp3 = converted.sources.find(row.caption); mp3 != converted.sources.end())
+    if (row.convert && mp3 != converted.sources.end())
       takeWrittenFigures(row, mp3->second, ws.tags);
   }
   const tracks::BatchWritten told =
@@ -363,6 +376,17 @@ TrackWriteReport writeConvertedTracks(Workspace& ws, const tracks::WriteOptions&
     notConverted.push_back({failure.source, failure.reason});
   report.refused.insert(report.refused.begin(), notConverted.begin(), notConverted.end());
   rememberConversions(toConvert, ws.tracks, converted.digests);
+  // A number written afresh carries no gain of a track deleted before it.
+  for (const std::size_t i : pending) {
+    if (!ws.tracks[i].pending()) ws.levelled.erase(ws.tracks[i].caption);
+  }
+  for (const auto& [i, source] : toConvert) {
+    const auto gain = converted.gains.find(source);
+    if (!ws.tracks[i].pending() && gain != converted.gains.end()) {
+      rememberLevelled(ws.drive, ws.tracks[i].caption, gain->second);
+      ws.levelled[ws.tracks[i].caption] = gain->second;
+    }
+  }
   // A converted track shows what the MP3 on the drive is, not the estimate.
   for (const auto& [i, source] : toConvert) {
     if (!ws.tracks[i].pending())

@@ -120,6 +120,8 @@ struct Row {
   bool pending = false;  // not on the player yet
   bool convert = false;  // pending, and written as the MP3 it is converted to
   bool selected = false;
+  // A stored track written levelled: the gain it carries ("-4.5 dB"); else empty.
+  std::string gain;
 };
 using Rows = std::vector<Row>;
 

@@ -1,4 +1,5 @@
 // Reading a drive into a workspace.
+#include "ops/levelling.h"
 #include "ops/workspacestate.h"
 
 #include "ops/parallelread.h"
@@ -86,6 +87,7 @@ Workspace loadWorkspace(const platform::Drive& drive, const LoadOptions& options
     ws.unreadable = unreadableIndexMessage("ROOT.PL", root);
   ws.base.rootList = root.names;
   playlists::loadCatalogue(ws.catalogue, drive, root.names, &ws.base.playlists, music);
+  if (options.summaries) ws.levelled = levelledTracks(drive);
   if (options.progress) (void)options.progress(count, count);
   return ws;
 }

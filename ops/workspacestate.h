@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ struct Workspace {
   // A command holds the lock from its read to its last write, so what it read
   // stays true; the window takes it for each operation instead.
   std::shared_ptr<WriteSession> held;
+  // The gain (dB) each stored track was written levelled with, by its name.
+  std::map<std::string, double> levelled;
 
   [[nodiscard]] bool loaded() const { return drive.valid(); }
 };

@@ -216,11 +216,14 @@ class RowWriter {
 };
 
 // The file a pending row's track is copied from: its converted MP3 for a
-// row to be converted (none when its conversion failed), else its caption.
+// row to be converted (none when its conversion failed), a levelled copy of
+// an MP3 when there is one, else its caption.
 std::optional<fs::path> sourceOf(const TrackRow& row, const ConvertedSources& converted) {
-  if (!row.convert) return fs::path(row.caption);
   const auto it = converted.find(row.caption);
-  if (it == converted.end()) return std::nullopt;
+  if (it == converted.end()) {
+    if (!row.convert) return fs::path(row.caption);
+    return std::nullopt;
+  }
   return it->second;
 }
 
