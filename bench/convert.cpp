@@ -8,6 +8,7 @@
 // times, the batch's wall time and their ratio (goal: at most 0.6 on two cores).
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,9 @@
 
 #include "bench/runprogram.h"
 #include "convert/transcoder.h"
+#include "device/subitems.h"
 #include "ops/conversion.h"
+#include "ops/levelling.h"
 
 namespace {
 
@@ -146,6 +149,24 @@ int main(int argc, char** argv) {
     }
   if (!ran) return 1;
 
+  // Levelling measures every file first (a memory of its own: nothing known yet).
+  std::fprintf(stderr, "== measuring the loudness of all, as levelling does\n");
+  const fs::path memory = options.tmp / ("trackdeck-bench-memory-" + std::to_string(::getpid()));
+  ::setenv("XDG_DATA_HOME", memory.c_str(), 1);
+  tracks::Rows rows;
+  for (const fs::path& source : sources) {
+    tracks::TrackRow row;
+    row.caption = source.string();
+    row.sub[device::kStatus] = device::kPendingMarker;
+    row.convert = true;
+    rows.push_back(row);
+  }
+  const Clock::time_point measureStart = Clock::now();
+  const ops::Levels levels = ops::levelsFor(rows, ops::Loudness::Track);
+  const double measured = since(measureStart);
+  fs::remove_all(memory);
+  if (levels.gainDb.size() != sources.size()) return 1;
+
   const double ratio = wall / sum;
   std::printf("Conversion to MP3 (VBR 2): %d FLAC files of %d s, %u cores\n", options.files,
               options.seconds, std::thread::hardware_concurrency());
@@ -154,6 +175,9 @@ int main(int argc, char** argv) {
   std::printf("  parallel batch, wall time         %8.2f s (%.2f cores busy)\n", wall, batchCores);
   std::printf("  ratio                             %8.2f   (goal <= %.1f: %s)\n", ratio, kGoal,
               ratio <= kGoal ? "met" : "missed");
+  std::printf(
+      "  measuring for levelling, wall time %8.2f s (+%.0f %% of the batch; goal <= 10 %%)\n",
+      measured, 100 * measured / wall);
   std::printf("  load average before / after        %s / %s\n", loadBefore.c_str(),
               loadAverage().c_str());
   return 0;

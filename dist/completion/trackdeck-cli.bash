@@ -108,6 +108,7 @@ _trackdeck_cli() {
   # Options that take a value.
   case $prev in
     --font) _trackdeck_cli_fonts "$cur"; return ;;
+    --loudness) _trackdeck_cli_reply < <(compgen -W 'off track album' -- "$cur"); return ;;
     --format | --text | --lines) return ;;
     --png) compopt -o filenames 2>/dev/null
       _trackdeck_cli_reply < <(compgen -f -X '!*.[pP][nN][gG]' -- "$cur"; compgen -d -- "$cur")
@@ -124,7 +125,7 @@ _trackdeck_cli() {
     fi
     case $word in
       --) done=1 ;;
-      --font | --format | --text | --png | --lines) ((i++)) ;;
+      --font | --format | --text | --png | --lines | --loudness) ((i++)) ;;
       -?*) ;;
       *) words+=("$word") ;;
     esac
@@ -133,14 +134,14 @@ _trackdeck_cli() {
   local options=""
   case $command$sub in
     info | ls | devices) options=--json ;;
-    sync) options='--dry-run --delete --fill --reconvert --json' ;;
+    sync) options='--dry-run --delete --fill --reconvert --loudness --json' ;;
     label) options='--text --font --bold --italic --png' ;;
-    add) options='--init --copy-duplicates --format --font' ;;
+    add) options='--init --copy-duplicates --format --font --loudness' ;;
     check) options=--repair ;;
     log) options=--lines ;;
     playlistnew) options='--init --font' ;;
     playlistrename) options=--font ;;
-    playlistimport) options='--init --copy-duplicates --font' ;;
+    playlistimport) options='--init --copy-duplicates --font --loudness' ;;
   esac
   if [[ -z $done && $cur == -* ]]; then
     _trackdeck_cli_reply < <(compgen -W "$options --classic-tags" -- "$cur")
