@@ -8,6 +8,7 @@ bash scripts/deps.sh
 build="${BUILD_DIR:-build-tsan}"
 tests=(app_test_window_tracks app_test_window_convert app_test_window_import
   ops_test_trackops ops_test_convertadd ops_test_exportops ops_test_importops ops_test_pulleddrive
+  ops_test_sync ops_test_levelling
   convert_test_conversion tracks_test_trackwriter)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
