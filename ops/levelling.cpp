@@ -63,7 +63,7 @@ convert::Loudness fromMemory(const KnownLoudness& known) {
 // The figures of each source: the memory's, else measured (or read from its
 // gain tags), every core at once.
 bool measure(std::vector<Source>& sources, const ConvertProgress& measuring) {
-  (void)forEachInParallel(sources.size(), [&](std::size_t i) {
+  (void)forEachOnEveryCore(sources.size(), [&](std::size_t i) {
     sources[i].digest = sources[i].converted ? convert::sourceAudioDigest(sources[i].path)
                                              : metadata::audioDigestOfFile(sources[i].path);
   });
@@ -78,7 +78,7 @@ bool measure(std::vector<Source>& sources, const ConvertProgress& measuring) {
   if (todo.empty()) return true;
   std::atomic<bool> cancel{false};
   const int count = static_cast<int>(todo.size());
-  const bool done = forEachInParallel(
+  const bool done = forEachOnEveryCore(
       todo.size(),
       [&](std::size_t k) {
         convert::ConvertControl control;

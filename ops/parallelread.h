@@ -13,4 +13,9 @@ namespace ops {
 bool forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& each,
                        const std::function<bool(int done, int count)>& progress = {});
 
+// The same for work the processor bounds (decoding, measuring): one thread
+// per core, whatever the count.
+bool forEachOnEveryCore(std::size_t count, const std::function<void(std::size_t)>& each,
+                        const std::function<bool(int done, int count)>& progress = {});
+
 }  // namespace ops
