@@ -1,6 +1,7 @@
 // TContextMenus: the right-click menus of the lists and the Add to playlist commands.
 #include "app/contextmenus.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -50,7 +51,10 @@ std::unique_ptr<QMenu> TContextMenus::MenuFor(QWidget* list) {
 
 void TContextMenus::Show(QWidget* list, const QPoint& at) {
   const std::unique_ptr<QMenu> menu = MenuFor(list);
-  if (menu != nullptr && !menu->isEmpty()) menu->exec(list->mapToGlobal(at));
+  // A scroll area tells the point in its viewport.
+  const auto* area = qobject_cast<QAbstractScrollArea*>(list);
+  const QWidget* origin = area != nullptr ? area->viewport() : list;
+  if (menu != nullptr && !menu->isEmpty()) menu->exec(origin->mapToGlobal(at));
 }
 
 void TContextMenus::AddItem(QMenu& menu, const QString& caption, QWidget* list,
