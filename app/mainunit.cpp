@@ -36,7 +36,9 @@
 #include "app/altkeyguard.h"
 #include "app/backgroundwork.h"
 #include "app/cgauge.h"
+#include "app/contextmenus.h"
 #include "app/drivecombobox.h"
+#include "app/drivemenu.h"
 #include "app/fontpicker.h"
 #include "app/inputblock.h"
 #include "app/listview.h"
@@ -76,6 +78,9 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
   BuildControls();
   BuildMenus();
   ConnectHandlers();
+  Drive1 = AddDriveMenu(*this);
+  ContextMenus1 = new TContextMenus(*this);
+  BuildHelpMenu();
   ReadSettings();
   if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
 }
@@ -116,7 +121,7 @@ void TMainForm::BuildControls() {
   driveBox->OnDropDown = [this] { FillDriveBox(); };
   DriveComboBox1 = driveBox;
   DriveComboBox1->setMinimumWidth(110);
-  DriveComboBox1->setFocusPolicy(Qt::ClickFocus);  // a stray key must not change the drive
+  DriveComboBox1->setFocusPolicy(Qt::StrongFocus);  // keys open its list, never change the drive
   TitleViewEdit = new QLineEdit(QStringLiteral("TitleViewEdit"), Panel1);
   TitleViewEdit->setMinimumWidth(90);
   TitleViewEdit->setToolTip(QStringLiteral(

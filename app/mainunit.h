@@ -33,6 +33,7 @@ class QSplitter;
 class QStatusBar;
 class QWidget;
 class TCGauge;
+class TContextMenus;
 class TWorkProgress;
 class TDropDst;
 class TFontPicker;
@@ -109,6 +110,8 @@ class TMainForm : public QMainWindow {
   void SyncPlanClick();
   void SyncApplyClick();
   void OpenLog1Click();  // Help > Open the log: the log of changes to drives
+  void Manual1Click();   // Help > Manual: the guide installed, or the README of the source
+  void About1Click();
   void SelectDuplicates1Click();
   // Edit > Sort by: the track list in that order (written with the index).
   void SortTracks(ops::SortBy by, ops::SortOrder order);
@@ -216,6 +219,8 @@ class TMainForm : public QMainWindow {
   QAction* ListSelect1;
   QMenu* Help1;
   QAction* OpenLog1;
+  QMenu* Drive1;                 // File > Drive: the drive box's choices
+  TContextMenus* ContextMenus1;  // right-click menus, Edit > Add to playlist
 
   // Window state: the drive read, the rows of both lists and the playlist slots.
   ops::WorkspacePtr Work = ops::emptyWorkspace();
@@ -227,6 +232,7 @@ class TMainForm : public QMainWindow {
   void BuildControls();
   void BuildMenus();
   void ConnectHandlers();
+  void BuildHelpMenu();
   void ReadSettings();
   void FillDriveBox();
   void BuildPlayerOffer();

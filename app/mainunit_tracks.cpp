@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/backgroundwork.h"
+#include "app/droppedfolders.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
 #include "ops/drivecheck.h"
@@ -270,10 +271,11 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
 
 void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
   SyncSelections();
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(Files.size()));
-  for (const QString& f : Files) names.push_back(f.toStdString());
-  AddFiles(names);
+  const TDroppedNames dropped = ExpandDroppedFolders(Files);
+  if (!dropped.emptyFolders.isEmpty())
+    ShowMessage(
+        QStringLiteral("No MP3 files in %1.").arg(dropped.emptyFolders.join(QStringLiteral(", "))));
+  if (!dropped.files.empty()) AddFiles(dropped.files);
 }
 
 std::optional<ops::List> TMainForm::FocusedList() const {

@@ -47,7 +47,7 @@ for file in bin/trackdeck bin/trackdeck-cli lib/trackdeck/trackdeck-labels.so \
   share/icons/hicolor/scalable/apps/org.trackdeck.Trackdeck.svg \
   share/man/man1/trackdeck.1.gz share/man/man1/trackdeck-cli.1.gz \
   share/bash-completion/completions/trackdeck-cli share/zsh/vendor-completions/_trackdeck-cli \
-  share/doc/trackdeck/copyright; do
+  share/doc/trackdeck/copyright share/doc/trackdeck/guide.html; do
   [ -f "$root/usr/$file" ] || { echo "the package lacks /usr/$file" >&2; exit 1; }
 done
 for file in "$root"/usr/bin/* "$root"/usr/lib/trackdeck/*.so; do

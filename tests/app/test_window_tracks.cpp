@@ -68,6 +68,10 @@ class TestWindowTracks : public QObject {
     // One drop on the group box, one on the list inside it.
     QVERIFY(dropFiles(s.form->GroupBox1, {s.a, fs::path(s.fx.root() / "pc" / "sub")}));
     QVERIFY(dropFiles(s.form->ListView1->viewport(), {s.list}));
+    // The folder brought its second.mp3 already: the list's line is left out, and said so.
+    QCOMPARE(s.fx.messages.size(), std::size_t{1});
+    QVERIFY(s.fx.messages[0].contains(QStringLiteral("already in the list")));
+    s.fx.messages.clear();
     // A pending row shows its file's own name; the whole path is its tooltip.
     QCOMPARE(captions(s.form->ListView1),
              QStringList({QStringLiteral("first song.mp3"), QStringLiteral("second.mp3")}));
