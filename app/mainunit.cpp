@@ -75,6 +75,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
 
   BuildControls();
   BuildMenus();
+  BuildListEdit();
   ConnectHandlers();
   ReadSettings();
   if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
@@ -710,6 +711,7 @@ void TMainForm::ShowState() {
   WriteButton->setFont(bold);
   bold.setBold(modified && !tracksChanged);
   WritePlaylistButton->setFont(bold);
+  ShowUndoState();
 }
 
 void TMainForm::ShowMessage(const QString& text, const QString& details) {
