@@ -107,6 +107,8 @@ void TListView::ShowRows(const ops::Rows& rows, bool pendingCaptionsAreHostPaths
   for (int i = kept; i < count; ++i) {
     const ops::Row& row = rows[static_cast<std::size_t>(i)];
     auto* item = new QTreeWidgetItem;
+    // Rows go between rows, never onto one: the drop line then shows where.
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     fill(item, row, hostPath(row), columns);
     added.append(item);
   }
@@ -178,6 +180,13 @@ void TListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (IsOwnMove(event)) {
+    // The view's own handling draws the line where the rows go and scrolls near the edges.
+    QTreeWidget::dragMoveEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return;
+  }
   if (AskDragOver(event))
     event->acceptProposedAction();
   else
@@ -193,6 +202,8 @@ void TListView::dropEvent(QDropEvent* event) {
     // A copy to the drag: a move would have the view remove the rows dragged itself.
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    stopAutoScroll();
+    setState(NoState);
     OnMoveDrop(DropRow(event->position().toPoint()));
     return;
   }

@@ -243,6 +243,8 @@ class TMainForm : public QMainWindow {
   // Undo and Redo, header sorting, drag reordering and the columns' widths.
   void BuildListEdit();
   void ShowUndoState();
+  // The lists read afresh: no step to undo, no header sort shown.
+  void ForgetListEdits();
   // Undo or Redo, then the lists, the catalogue and the room as the step left them.
   void StepHistory(bool (ops::UndoHistory::*step)(ops::WorkspacePtr&));
   // An unwritten change of the lists, kept for Undo when it changed something; what it returned.

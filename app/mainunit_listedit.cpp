@@ -51,6 +51,12 @@ void TMainForm::ShowUndoState() {
   Redo1->setEnabled(FUndo.canRedo(*Work));
 }
 
+void TMainForm::ForgetListEdits() {
+  FUndo.clear();
+  FHeaderSortColumn = -1;
+  ListView1->header()->setSortIndicatorShown(false);
+}
+
 bool TMainForm::RecordedChange(const std::function<bool(ops::Workspace&)>& change) {
   const ops::WorkspacePtr before = ops::copyWorkspace(*Work);
   if (!change(*Work)) return false;

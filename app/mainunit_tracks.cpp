@@ -122,7 +122,7 @@ void TMainForm::Reload() {
     return;
   }
   Work = loaded;
-  FUndo.clear();
+  ForgetListEdits();
   FLoadedVolume.clear();
   for (const ops::DriveEntry& e : FEnv.driveTable()) {
     if (e.letter == drive.letter) FLoadedVolume = QString::fromStdString(e.volumeName);

@@ -166,6 +166,7 @@ class TestWindowListEdit : public QObject {
     s.fx.choice = 1;  // Discard
     s.form->Reflesh1->trigger();
     QVERIFY(!undo->isEnabled());
+    QVERIFY2(!s.form->ListView1->header()->isSortIndicatorShown(), "the drive's order is shown");
   }
 
   void columnsUseTheWidth() {
