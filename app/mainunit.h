@@ -245,6 +245,9 @@ class TMainForm : public QMainWindow {
   void ShowUndoState();
   // The lists read afresh: no step to undo, no header sort shown.
   void ForgetListEdits();
+  // The header's arrow on the column of the sort (none: no arrow).
+  void ShowSortArrow(std::optional<ops::SortBy> by,
+                     ops::SortOrder order = ops::SortOrder::Ascending);
   // Undo or Redo, then the lists, the catalogue and the room as the step left them.
   void StepHistory(bool (ops::UndoHistory::*step)(ops::WorkspacePtr&));
   // An unwritten change of the lists, kept for Undo when it changed something; what it returned.
@@ -323,7 +326,7 @@ class TMainForm : public QMainWindow {
   std::map<std::string, QStringList> FSyncSources;
   std::string FSyncPlayer;  // the player the sync dialog was opened for
   ops::UndoHistory FUndo;   // the unwritten changes, for Undo and Redo
-  // The track list header's last sort: its column (-1 none) and order.
-  int FHeaderSortColumn = -1;
+  // The track list's last sort, while its order is that sort's: the header's arrow.
+  std::optional<ops::SortBy> FHeaderSort;
   ops::SortOrder FHeaderSortOrder = ops::SortOrder::Ascending;
 };

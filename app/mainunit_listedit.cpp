@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -53,8 +54,18 @@ void TMainForm::ShowUndoState() {
 
 void TMainForm::ForgetListEdits() {
   FUndo.clear();
-  FHeaderSortColumn = -1;
-  ListView1->header()->setSortIndicatorShown(false);
+  ShowSortArrow(std::nullopt);
+}
+
+void TMainForm::ShowSortArrow(std::optional<ops::SortBy> by, ops::SortOrder order) {
+  FHeaderSort = by;
+  FHeaderSortOrder = order;
+  const auto column = std::find(kHeaderSorts.begin(), kHeaderSorts.end(), by);
+  QHeaderView* header = ListView1->header();
+  header->setSortIndicatorShown(by && column != kHeaderSorts.end());
+  header->setSortIndicator(
+      by ? static_cast<int>(column - kHeaderSorts.begin()) : -1,
+      order == ops::SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 bool TMainForm::RecordedChange(const std::function<bool(ops::Workspace&)>& change) {
@@ -71,6 +82,7 @@ void TMainForm::Redo1Click() { StepHistory(&ops::UndoHistory::redo); }
 void TMainForm::StepHistory(bool (ops::UndoHistory::*step)(ops::WorkspacePtr&)) {
   SyncSelections();
   if (!(FUndo.*step)(Work)) return;
+  ShowSortArrow(std::nullopt);
   ShowCatalogue();
   ShowLists();
   UpdateCapacityGauge();
@@ -81,18 +93,13 @@ void TMainForm::TrackHeaderClick(int column) {
       column >= 0 && column < static_cast<int>(kHeaderSorts.size())
           ? kHeaderSorts[static_cast<std::size_t>(column)]
           : std::nullopt;
-  if (by) {
-    const bool again = column == FHeaderSortColumn && FHeaderSortOrder == ops::SortOrder::Ascending;
-    FHeaderSortColumn = column;
-    FHeaderSortOrder = again ? ops::SortOrder::Descending : ops::SortOrder::Ascending;
-    SortTracks(*by, FHeaderSortOrder);
+  if (!by) {
+    // No order of its own: the arrow goes back to where the click moved it from.
+    ShowSortArrow(FHeaderSort, FHeaderSortOrder);
+    return;
   }
-  // The arrow shows the header's last sort, wherever the click would have put it.
-  QHeaderView* header = ListView1->header();
-  header->setSortIndicatorShown(FHeaderSortColumn >= 0);
-  header->setSortIndicator(FHeaderSortColumn, FHeaderSortOrder == ops::SortOrder::Ascending
-                                                  ? Qt::AscendingOrder
-                                                  : Qt::DescendingOrder);
+  const bool again = by == FHeaderSort && FHeaderSortOrder == ops::SortOrder::Ascending;
+  SortTracks(*by, again ? ops::SortOrder::Descending : ops::SortOrder::Ascending);
 }
 
 void TMainForm::MoveRowsTo(ops::List list, int position) {
@@ -101,6 +108,7 @@ void TMainForm::MoveRowsTo(ops::List list, int position) {
   const bool moved = RecordedChange([list, position](ops::Workspace& ws) {
     return ops::moveSelectedTo(ws, list, static_cast<std::size_t>(position));
   });
+  if (moved && list == ops::List::Tracks) ShowSortArrow(std::nullopt);
   ShowLists();
   if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }

@@ -291,6 +291,7 @@ void TMainForm::MoveSelected(ops::Direction direction) {
   SyncSelections();
   const bool moved =
       RecordedChange([&](ops::Workspace& ws) { return ops::moveRows(ws, *list, direction); });
+  if (moved && *list == ops::List::Tracks) ShowSortArrow(std::nullopt);
   ShowLists();
   if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }
@@ -456,6 +457,7 @@ void TMainForm::SortTracks(ops::SortBy by, ops::SortOrder order) {
   SyncSelections();
   FUndo.record(*Work);
   ops::sortTracks(*Work, by, order);
+  ShowSortArrow(by, order);
   ShowLists();
   if (DirectWrite1->isChecked()) WriteButtonClick();
 }

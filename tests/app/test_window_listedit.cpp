@@ -83,6 +83,12 @@ class TestWindowListEdit : public QObject {
     s.form->WriteButton->click();
     QVERIFY(s.fx.messages.empty());
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK001.MP3"), slurp(s.pc["c"]));
+    // Edit > Sort by shows its arrow too; a row dragged elsewhere leaves no sorted order.
+    s.form->SortTracks(ops::SortBy::Artist, ops::SortOrder::Ascending);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    s.select(s.form->ListView1, {0});
+    s.form->ListView1->OnMoveDrop(3);
+    QVERIFY(!header->isSortIndicatorShown());
     QCOMPARE(slurp(s.fx.player() / "MUSIC" / "TRACK003.MP3"), slurp(s.pc["a"]));
   }
 
