@@ -7,8 +7,8 @@ namespace ops {
 
 namespace {
 
-// Enough for any session's editing; the oldest steps go first.
-constexpr std::size_t kMaxSteps = 100;
+// Each step is a whole copy of the lists: a few dozen, the oldest going first.
+constexpr std::size_t kMaxSteps = 32;
 
 // The same drive with the same index files: a copy kept then holds nothing the drive has not.
 bool sameDriveState(const Workspace& a, const Workspace& b) {
