@@ -11,7 +11,6 @@
 #include "ops/trackops.h"
 #include "tests/metadata/mp3bytes.h"
 #include "tests/playlists/playerdrive.h"
-#include "tests/support/opssettings.h"
 
 namespace {
 
