@@ -32,7 +32,10 @@ void TListView::SetColumnWidths(const QString& widths) {
   for (int c = 0; c < std::min<int>(columnCount(), static_cast<int>(parts.size())); ++c) {
     bool ok = false;
     const int width = parts[c].toInt(&ok);
-    if (ok && width > 0 && width < 2000) setColumnWidth(c, width);
+    if (ok && width > 0 && width < 2000) {
+      setColumnWidth(c, width);
+      FWidthsSet = true;
+    }
   }
 }
 
@@ -104,10 +107,13 @@ void TListView::ShowRows(const ops::Rows& rows, bool pendingCaptionsAreHostPaths
   for (int i = kept; i < count; ++i) {
     const ops::Row& row = rows[static_cast<std::size_t>(i)];
     auto* item = new QTreeWidgetItem;
+    // Rows go between rows, never onto one: the drop line then shows where.
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     fill(item, row, hostPath(row), columns);
     added.append(item);
   }
   addTopLevelItems(added);
+  FitColumnsOnce();
 
   // Hidden rows and the selection in one pass, the selection as ranges given at once.
   QItemSelection selection;
@@ -159,6 +165,7 @@ void TListView::ReadSelection(ops::Workspace& ws, ops::List list) const {
 }
 
 bool TListView::AskDragOver(QDropEvent* event) {
+  if (IsOwnMove(event)) return true;
   bool accept = false;
   const QPoint at = event->position().toPoint();
   if (OnDragOver) OnDragOver(this, event->source(), at.x(), at.y(), accept);
@@ -173,6 +180,13 @@ void TListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (IsOwnMove(event)) {
+    // The view's own handling draws the line where the rows go and scrolls near the edges.
+    QTreeWidget::dragMoveEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return;
+  }
   if (AskDragOver(event))
     event->acceptProposedAction();
   else
@@ -182,6 +196,15 @@ void TListView::dragMoveEvent(QDragMoveEvent* event) {
 void TListView::dropEvent(QDropEvent* event) {
   if (!AskDragOver(event)) {
     event->ignore();
+    return;
+  }
+  if (IsOwnMove(event)) {
+    // A copy to the drag: a move would have the view remove the rows dragged itself.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    OnMoveDrop(DropRow(event->position().toPoint()));
     return;
   }
   event->acceptProposedAction();

@@ -17,6 +17,9 @@ class TListView : public QTreeWidget {
   // Accept is false on entry; the handler sets it.
   std::function<void(QObject* Sender, QObject* Source, int X, int Y, bool& Accept)> OnDragOver;
   std::function<void(QObject* Sender, QObject* Source, int X, int Y)> OnDragDrop;
+  // Its own rows dragged onto it (Ctrl held: OnDragDrop instead), to go before the row at
+  // position (the row count: the end). Unset: its rows are not reordered by a drag.
+  std::function<void(int position)> OnMoveDrop;
 
   // Shows the rows (and their selection); pendingCaptionsAreHostPaths tells how
   // to read the captions of pending rows (the file's own name shows, the path
@@ -29,12 +32,27 @@ class TListView : public QTreeWidget {
   // Column widths as "w,w,..." for the settings, and back (bad values are passed over).
   [[nodiscard]] QString ColumnWidths() const;
   void SetColumnWidths(const QString& widths);
+  // The column given the width the others leave; the others fit their texts
+  // once, when the first rows show and no saved widths were set.
+  void SetStretchColumn(int column);
+
+  // The row a drop at the point puts rows before (the row count: after the last).
+  [[nodiscard]] int DropRow(const QPoint& at) const;
+  // What hovering the cell shows: its own tooltip, else its text when the column cuts it short.
+  [[nodiscard]] QString CellToolTip(const QModelIndex& index) const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   bool AskDragOver(QDropEvent* event);
+  [[nodiscard]] bool IsOwnMove(const QDropEvent* event) const;
+  void FitColumnsOnce();
+
+  int FStretchColumn = -1;
+  bool FWidthsSet = false;  // saved widths, or fitted once: the user's from then on
 };

@@ -77,6 +77,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
 
   BuildControls();
   BuildMenus();
+  BuildListEdit();
   ConnectHandlers();
   Drive1 = AddDriveMenu(*this);
   ContextMenus1 = new TContextMenus(*this);
@@ -715,6 +716,7 @@ void TMainForm::ShowState() {
   WriteButton->setFont(bold);
   bold.setBold(modified && !tracksChanged);
   WritePlaylistButton->setFont(bold);
+  ShowUndoState();
 }
 
 void TMainForm::ShowMessage(const QString& text, const QString& details) {

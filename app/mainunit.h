@@ -18,6 +18,7 @@
 #include "ops/drivelist.h"
 #include "ops/sync.h"
 #include "ops/trackops.h"
+#include "ops/undohistory.h"
 #include "ops/vocabulary.h"
 #include "ops/workspace.h"
 
@@ -122,6 +123,13 @@ class TMainForm : public QMainWindow {
   void LoadPlayerButtonClick();
   void UP1Click();
   void DOWN1Click();
+  // Edit > Undo / Redo: the unwritten changes only; the drive keeps what it holds.
+  void Undo1Click();
+  void Redo1Click();
+  // A click on a track list header: Sort by its column, a second click reversed.
+  void TrackHeaderClick(int column);
+  // Rows of the list dragged within it: the selected ones before the row at position.
+  void MoveRowsTo(ops::List list, int position);
   void Kill1Click();
   void Play1Click();
   void DropDst1FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
@@ -201,6 +209,8 @@ class TMainForm : public QMainWindow {
   QAction* Kill1;
   QAction* Play1;
   QAction* Reflesh1;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
   QAction* CheckDrive1;
   QAction* Eject1;
   QMenu* File1;
@@ -236,6 +246,18 @@ class TMainForm : public QMainWindow {
   void ReadSettings();
   void FillDriveBox();
   void BuildPlayerOffer();
+  // Undo and Redo, header sorting, drag reordering and the columns' widths.
+  void BuildListEdit();
+  void ShowUndoState();
+  // The lists read afresh: no step to undo, no header sort shown.
+  void ForgetListEdits();
+  // The header's arrow on the column of the sort (none: no arrow).
+  void ShowSortArrow(std::optional<ops::SortBy> by,
+                     ops::SortOrder order = ops::SortOrder::Ascending);
+  // Undo or Redo, then the lists, the catalogue and the room as the step left them.
+  void StepHistory(bool (ops::UndoHistory::*step)(ops::WorkspacePtr&));
+  // An unwritten change of the lists, kept for Undo when it changed something; what it returned.
+  bool RecordedChange(const std::function<bool(ops::Workspace&)>& change);
   void ShowLists();
   void ShowCatalogue();
   void SyncSelections();
@@ -309,4 +331,8 @@ class TMainForm : public QMainWindow {
   // The sync sources per player (ops::playerKey), for this session.
   std::map<std::string, QStringList> FSyncSources;
   std::string FSyncPlayer;  // the player the sync dialog was opened for
+  ops::UndoHistory FUndo;   // the unwritten changes, for Undo and Redo
+  // The track list's last sort, while its order is that sort's: the header's arrow.
+  std::optional<ops::SortBy> FHeaderSort;
+  ops::SortOrder FHeaderSortOrder = ops::SortOrder::Ascending;
 };

@@ -142,6 +142,7 @@ void TMainForm::ListView2DragDrop(QObject* Sender, QObject* Source, int, int) {
   if (qobject_cast<TListView*>(Sender) == nullptr || qobject_cast<TListView*>(Source) == nullptr)
     return;
   SyncSelections();
-  ops::dropOnView(*Work, Source == ListView1 ? ops::List::Tracks : ops::List::Playlist);
+  const ops::List from = Source == ListView1 ? ops::List::Tracks : ops::List::Playlist;
+  RecordedChange([from](ops::Workspace& ws) { return ops::dropOnView(ws, from); });
   ShowLists();
 }

@@ -123,6 +123,7 @@ void TMainForm::Reload() {
     return;
   }
   Work = loaded;
+  ForgetListEdits();
   FLoadedVolume.clear();
   for (const ops::DriveEntry& e : FEnv.driveTable()) {
     if (e.letter == drive.letter) FLoadedVolume = QString::fromStdString(e.volumeName);
@@ -241,6 +242,7 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
         capacity = MeasureCapacity(diskSpace, *work);
       }))
     return;
+  if (report.added > 0) FUndo.record(*Work);
   Work = work;
   ShowCapacity(capacity);
   QString problem = QString::fromStdString(report.message());
@@ -289,7 +291,9 @@ void TMainForm::MoveSelected(ops::Direction direction) {
   const std::optional<ops::List> list = FocusedList();
   if (!list) return;
   SyncSelections();
-  const bool moved = ops::moveRows(*Work, *list, direction);
+  const bool moved =
+      RecordedChange([&](ops::Workspace& ws) { return ops::moveRows(ws, *list, direction); });
+  if (moved && *list == ops::List::Tracks) ShowSortArrow(std::nullopt);
   ShowLists();
   if (moved && DirectWrite1->isChecked()) WriteButtonClick();
 }
@@ -316,7 +320,11 @@ void TMainForm::Kill1Click() {
   const auto firstSelected =
       std::find_if(rows.begin(), rows.end(), [](const ops::Row& r) { return r.selected; });
   const std::size_t at = static_cast<std::size_t>(firstSelected - rows.begin());
-  const ops::KillReport report = ops::killRows(*Work, *list);
+  ops::KillReport report;
+  RecordedChange([&](ops::Workspace& ws) {
+    report = ops::killRows(ws, *list);
+    return report.removed > 0;
+  });
   if (const std::size_t left = ops::rowCount(*Work, *list); report.removed > 0 && left > 0) {
     std::vector<bool> selected(left);
     selected[std::min(at, left - 1)] = true;
@@ -449,7 +457,9 @@ void TMainForm::AddFolder1Click() {
 
 void TMainForm::SortTracks(ops::SortBy by, ops::SortOrder order) {
   SyncSelections();
+  FUndo.record(*Work);
   ops::sortTracks(*Work, by, order);
+  ShowSortArrow(by, order);
   ShowLists();
   if (DirectWrite1->isChecked()) WriteButtonClick();
 }

@@ -528,8 +528,10 @@ bool matchesFilter(const Row& row, std::string_view filter) {
   // The one rule lives with the rows; it reads their texts as the player's bytes.
   tracks::TrackRow bytes;
   bytes.caption = row.pending ? row.caption : platform::utf8ToCp932(row.caption);
-  for (const Column column : {kTitle, kArtist, kAlbum})
+  for (const Column column : {kTitle, kArtist, kAlbum}) {
     bytes.sub[static_cast<std::size_t>(column)] = platform::utf8ToCp932(row.texts[column]);
+    bytes.sub.unicode[static_cast<std::size_t>(column)] = row.texts[column];
+  }
   bytes.sub[device::kStatus] = row.pending ? device::kPendingMarker : device::kStoredMarker;
   return tracks::rowMatches(bytes, filter);
 }

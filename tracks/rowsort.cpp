@@ -16,6 +16,7 @@
 #include "platform/asciifold.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
+#include "platform/textorder.h"
 #include "tracks/rowlist.h"
 
 namespace tracks {
@@ -24,10 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folded after the conversion: a CP932 trail byte may be an ASCII letter
-// ("ア" is 83 41), and folding it would merge different characters.
+// The text as shown, its own spelling where a Unicode tag gave one ("Über",
+// not the "?ber" the player's bytes hold). Folded after the conversion: a
+// CP932 trail byte may be an ASCII letter ("ア" is 83 41), and folding it
+// would merge different characters.
 std::string foldedText(const TrackRow& row, device::SubItem item) {
-  return platform::lowerAscii(platform::cp932ToUtf8(row.sub[item]));
+  return platform::lowerAscii(device::shownText(row.sub, item));
+}
+
+std::string orderedText(const TrackRow& row, device::SubItem item) {
+  return platform::sortKey(device::shownText(row.sub, item));
 }
 
 std::string_view fileName(const TrackRow& row) {
@@ -69,17 +76,17 @@ SortKey sortKey(const TrackRow& row, SortBy by) {
   using device::kAlbum, device::kArtist, device::kTitle, device::kTrackNumber;
   switch (by) {
     case SortBy::Artist:
-      return {foldedText(row, kArtist), foldedText(row, kAlbum),
-              trackNumberKey(row.sub[kTrackNumber]), foldedText(row, kTitle)};
+      return {orderedText(row, kArtist), orderedText(row, kAlbum),
+              trackNumberKey(row.sub[kTrackNumber]), orderedText(row, kTitle)};
     case SortBy::Album:
-      return {foldedText(row, kAlbum),
+      return {orderedText(row, kAlbum),
               {},
               trackNumberKey(row.sub[kTrackNumber]),
-              foldedText(row, kTitle)};
+              orderedText(row, kTitle)};
     case SortBy::Title:
-      return {foldedText(row, kTitle), {}, {}, {}};
+      return {orderedText(row, kTitle), {}, {}, {}};
     case SortBy::FileName:
-      return {platform::lowerAscii(fileName(row)), {}, {}, {}};
+      return {platform::sortKey(fileName(row)), {}, {}, {}};
   }
   return {};
 }

@@ -15,8 +15,9 @@ enum class SortBy { Artist, Album, Title, FileName };
 // Stable sort of the whole list, then keys renumbered 0, 10, 20 ... in the new
 // order. Artist: artist, album, track number, title. Album: album, track
 // number, title. Title: title. FileName: the caption's last path component.
-// Texts compare on their UTF-8 form with ASCII case folded, other bytes as
-// they are; track numbers by the value of their leading digits, rows without
+// Texts compare as shown (a Unicode tag's own spelling, else the bytes read as
+// CP932) by platform::sortKey: case aside, accented Latin letters beside their
+// base letter; track numbers by the value of their leading digits, rows without
 // one last. Reverse turns the order round, yet rows with equal keys keep
 // their relative order.
 void sortRows(Rows& rows, SortBy by, bool reverse);
@@ -25,7 +26,7 @@ void sortRows(Rows& rows, SortBy by, bool reverse);
 // contains it (UTF-8, ASCII case folded).
 [[nodiscard]] bool rowMatches(const TrackRow& row, std::string_view filterUtf8);
 
-// Selects exactly the rows that share title and artist (case folded) and
+// Selects exactly the rows that share title and artist (as shown, ASCII case folded) and
 // duration in whole seconds with another row, and clears every other
 // selection. A row with an empty title or without a duration is never a
 // duplicate. Returns the number of selected rows.

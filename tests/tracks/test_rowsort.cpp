@@ -95,6 +95,31 @@ TEST(RowSort, SortsAndRenumbers) {
   }
 }
 
+// A title the player's bytes cannot hold ("?ber") sorts and matches by its own spelling.
+TEST(RowSort, ComparesTheSpellingAUnicodeTagGave) {
+  tracks::Rows rows = makeRows({
+      {"Z", "1", false, "Zebra", "", "", "", "200"},
+      {"U", "2", false, "?ber", "", "", "", "200"},
+      {"A", "3", false, "Apple", "", "", "", "200"},
+      {"O", "4", false, "?ber", "", "", "", "200"},
+  });
+  rows[1].sub.unicode[device::kTitle] =
+      "\xc3\x9c"
+      "ber";  // Über
+  rows[3].sub.unicode[device::kTitle] =
+      "\xc3\x96"
+      "ber";  // Öber
+  tracks::sortRows(rows, tracks::SortBy::Title, false);
+  EXPECT_EQ(order(rows), "AOUZ");
+  EXPECT_EQ(tracks::selectDuplicates(rows), 0) << "two spellings, not one title twice";
+  EXPECT_TRUE(tracks::rowMatches(rows[2],
+                                 "\xc3\x9c"
+                                 "b"));
+  EXPECT_FALSE(tracks::rowMatches(rows[1],
+                                  "\xc3\x9c"
+                                  "b"));
+}
+
 TEST(RowSort, TrackNumbersCompareByValueAtAnyLength) {
   tracks::Rows rows = makeRows({
       {"A", "a", false, "t", "", "x", "100000000000000000000"},

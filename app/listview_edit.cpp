@@ -1,0 +1,74 @@
+// TListView: its own rows dragged to another place, columns that use the width, cut texts as
+// tooltips.
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
+
+#include <algorithm>
+
+#include "app/listview.h"
+
+namespace {
+
+// A column fitted to a long comment or path would push the others out of sight.
+constexpr int kMaxFittedWidth = 320;
+
+}  // namespace
+
+void TListView::SetStretchColumn(int column) {
+  FStretchColumn = column;
+  header()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+void TListView::FitColumnsOnce() {
+  if (FWidthsSet || topLevelItemCount() == 0) return;
+  FWidthsSet = true;
+  for (int c = 0; c < columnCount(); ++c) {
+    if (c == FStretchColumn) continue;
+    resizeColumnToContents(c);
+    setColumnWidth(c, std::min(columnWidth(c), kMaxFittedWidth));
+  }
+}
+
+int TListView::DropRow(const QPoint& at) const {
+  QTreeWidgetItem* item = itemAt(at);
+  if (item == nullptr) return topLevelItemCount();
+  const int row = indexOfTopLevelItem(item);
+  return at.y() > visualItemRect(item).center().y() ? row + 1 : row;
+}
+
+bool TListView::IsOwnMove(const QDropEvent* event) const {
+  // Ctrl keeps what a drop of the list on itself did before: copies of the rows.
+  return OnMoveDrop && event->source() == this && !event->modifiers().testFlag(Qt::ControlModifier);
+}
+
+void TListView::startDrag(Qt::DropActions supportedActions) {
+  // Files are dropped on the panel around the list: the list itself takes
+  // drops only while its own rows are dragged.
+  const bool accepts = acceptDrops();
+  if (OnMoveDrop) setAcceptDrops(true);
+  QTreeWidget::startDrag(supportedActions);
+  setAcceptDrops(accepts);
+}
+
+QString TListView::CellToolTip(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  if (QString own = index.data(Qt::ToolTipRole).toString(); !own.isEmpty()) return own;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+  return needed > columnWidth(index.column()) ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+bool TListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString tip = CellToolTip(index);
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+  return true;
+}
