@@ -16,6 +16,7 @@
 #include "app/backgroundwork.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
+#include "app/messagebox.h"
 #include "ops/drivecheck.h"
 #include "ops/drivelog.h"
 #include "ops/settings.h"
@@ -374,24 +375,28 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   if (report.consistent()) {
-    ShowMessage(QStringLiteral("The drive is consistent."));
+    ShowInfo(QStringLiteral("The drive is consistent."));
     return;
   }
   const QString found = describe(report);
   // The repair reads the drive again afterwards, which would drop unwritten work.
   if (ops::hasUnwrittenChanges(*Work)) {
-    ShowMessage(found + QStringLiteral("\nWrite or drop the changes not yet written, then check "
-                                       "again to repair the drive."));
+    ShowBox(found, {},
+            QStringLiteral("Write or drop the changes not yet written, then check again to "
+                           "repair the drive."));
     return;
   }
-  if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
+  // However many problems are listed, the question and its buttons stay on the screen.
+  if (AskBox(TBoxText{found.trimmed(), {}, QStringLiteral("Repair the drive now?")},
+             {QStringLiteral("Repair"), QStringLiteral("Cancel")}, nullptr) != 0)
+    return;
   if (!RunWork(QStringLiteral("Repairing the drive"), [&](TWorkProgress&) {
         report = ops::checkDrive(drive, ops::CheckMode::Repair, labels);
       }))
     return;
   Reload();
   if (report.error.empty())
-    ShowMessage(describe(report));
+    ShowInfo(describe(report));
   else
     ShowFailure(describe(report));
 }
