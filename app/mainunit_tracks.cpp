@@ -387,7 +387,11 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   // However many problems are listed, the question and its buttons stay on the screen.
-  if (AskBox(TBoxText{found.trimmed(), {}, QStringLiteral("Repair the drive now?")},
+  const qsizetype count = static_cast<qsizetype>(report.findings.size());
+  const QString counted = QStringLiteral("The check found %1 problem%2:\n%3")
+                              .arg(count)
+                              .arg(count == 1 ? QString() : QStringLiteral("s"), found.trimmed());
+  if (AskBox(TBoxText{counted, {}, QStringLiteral("Repair the drive now?")},
              {QStringLiteral("Repair"), QStringLiteral("Cancel")}, nullptr) != 0)
     return;
   if (!RunWork(QStringLiteral("Repairing the drive"), [&](TWorkProgress&) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/backgroundwork.h"
+#include "app/cgauge.h"
 #include "app/listview.h"
 #include "tests/app/formfixture.h"
 
@@ -256,6 +257,26 @@ class TestWindowDialogs : public QObject {
     });
     form.ExportTracks1->trigger();
     QCOMPARE(title, caption);
+  }
+
+  // The window's plain white and black are drawn in the palette's colours; red stays red.
+  void gaugeFollowsADarkPalette() {
+    TCGauge gauge;
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    gauge.setPalette(dark);
+    gauge.resize(200, 20);
+    gauge.SetCaption(QStringLiteral(" "));
+    gauge.SetMaxValue(100);
+    gauge.SetProgress(50);
+    const auto pixels = [&gauge] {
+      const QImage image = gauge.grab().toImage();
+      return std::pair{image.pixelColor(40, 10), image.pixelColor(160, 10)};
+    };
+    QCOMPARE(pixels(), (std::pair{QColor(220, 220, 220), QColor(30, 30, 30)}));
+    gauge.SetBackColor(Qt::red);
+    QCOMPARE(pixels().second, QColor(Qt::red));
   }
 
   void statusCountFollowsTheFilter() {
