@@ -351,9 +351,9 @@ void TMainForm::OpenLog1Click() {
   const std::filesystem::path log = ops::driveLogFile();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(log, ec)) {
-    ShowMessage(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
-                               "change to a drive.")
-                    .arg(QString::fromStdString(log.string())));
+    ShowInfo(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
+                            "change to a drive.")
+                 .arg(QString::fromStdString(log.string())));
     return;
   }
   if (!OpenFile(log))
