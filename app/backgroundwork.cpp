@@ -2,7 +2,11 @@
 #include "app/backgroundwork.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -22,6 +26,8 @@ constexpr int kShowAfterMs = 400;
 // How much nicer the work is than the window; the most a thread may be is 19.
 constexpr int kNicer = 10;
 constexpr int kNicest = 19;
+// The dialog's width in average characters: it keeps it whatever the work says.
+constexpr int kDialogChars = 60;
 
 // Lowers the calling thread's priority, and so that of the threads it starts
 // (a pool of readers inherits it): with the disk's pages cached the work is all
@@ -51,7 +57,10 @@ class SharedProgress : public TWorkProgress {
       dialog.setMaximum(count_);
       dialog.setValue(std::min(done_, count_ - 1));
     }
-    if (!text_.isEmpty()) dialog.setLabelText(text_);
+    // A long file name is cut in the middle rather than widening the dialog under the pointer.
+    if (!text_.isEmpty())
+      dialog.setLabelText(
+          dialog.fontMetrics().elidedText(text_, Qt::ElideMiddle, textWidth(dialog)));
   }
 
  private:
@@ -60,7 +69,23 @@ class SharedProgress : public TWorkProgress {
   int count_ = 0;
   QString text_;
   std::atomic<bool> cancelled_{false};
+
+  static int textWidth(const QProgressDialog& dialog) {
+    return dialog.width() - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) -
+           2 * dialog.fontMetrics().averageCharWidth();
+  }
 };
+
+// Enter and Space would cancel long work by a key meant for the dialog just closed:
+// Cancel answers to Esc and the mouse only. (A button of our own would add a second
+// Esc shortcut beside the dialog's own, and two make Esc do nothing.)
+void cancelByEscOrMouse(QProgressDialog& dialog) {
+  for (QPushButton* cancel : dialog.findChildren<QPushButton*>()) {
+    cancel->setAutoDefault(false);
+    cancel->setDefault(false);
+    cancel->setFocusPolicy(Qt::NoFocus);
+  }
+}
 
 }  // namespace
 
@@ -69,6 +94,8 @@ QString RunInBackground(QWidget* owner, const QString& title,
   SharedProgress progress;
   QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, owner);
   dialog.setWindowTitle(title);
+  cancelByEscOrMouse(dialog);
+  dialog.setFixedWidth(dialog.fontMetrics().averageCharWidth() * kDialogChars);
   dialog.setWindowModality(Qt::WindowModal);
   dialog.setMinimumDuration(kShowAfterMs);
   dialog.setAutoReset(false);

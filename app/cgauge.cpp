@@ -45,18 +45,26 @@ void TCGauge::SetCaption(const QString& caption) {
   update();
 }
 
+QColor TCGauge::Shown(const QColor& color) const {
+  // White and black are the window's plain colours: drawn as the palette's, they
+  // stay readable under a dark style. Red, the warning, is drawn as it is.
+  if (color == QColor(Qt::white)) return palette().color(QPalette::Base);
+  if (color == QColor(Qt::black)) return palette().color(QPalette::Text);
+  return color;
+}
+
 void TCGauge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect frame = rect().adjusted(0, 0, -1, -1);
   const QRect inner = rect().adjusted(1, 1, -1, -1);
-  p.fillRect(inner, FBackColor);
+  p.fillRect(inner, Shown(FBackColor));
   if (FMaxValue > 0) {
     const double fraction = static_cast<double>(FProgress) / static_cast<double>(FMaxValue);
     QRect bar = inner;
     bar.setWidth(static_cast<int>(inner.width() * fraction));
-    p.fillRect(bar, FForeColor);
+    p.fillRect(bar, Shown(FForeColor));
   }
-  p.setPen(Qt::black);
+  p.setPen(palette().color(QPalette::WindowText));
   p.drawRect(frame);
   // The text is drawn in a colour that contrasts with what is under it.
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

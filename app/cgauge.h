@@ -33,6 +33,9 @@ class TCGauge : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The colour as painted: the plain ones follow the palette.
+  [[nodiscard]] QColor Shown(const QColor& color) const;
+
   std::int64_t FMaxValue = 100;
   std::int64_t FProgress = 100;
   QColor FForeColor = Qt::black;

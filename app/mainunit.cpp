@@ -42,6 +42,7 @@
 #include "app/fontpicker.h"
 #include "app/inputblock.h"
 #include "app/listview.h"
+#include "app/messagebox.h"
 #include "app/mountwatcher.h"
 #include "app/qtext.h"
 #include "filedrop/dropdst.h"
@@ -231,8 +232,8 @@ void TMainForm::BuildMenus() {
   AddFiles1 = File1->addAction(QStringLiteral("&Add files..."));
   AddFiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   AddFolder1 = File1->addAction(QStringLiteral("Add &folder..."));
-  connect(File1->addAction(QStringLiteral("&Export tracks...")), &QAction::triggered, this,
-          &TMainForm::ExportTracks1Click);
+  ExportTracks1 = File1->addAction(QStringLiteral("&Export tracks..."));
+  connect(ExportTracks1, &QAction::triggered, this, &TMainForm::ExportTracks1Click);
   Sync1 = File1->addAction(QStringLiteral("&Sync..."));
   connect(Sync1, &QAction::triggered, this, &TMainForm::Sync1Click);
   File1->addSeparator();
@@ -601,24 +602,7 @@ void TMainForm::ShowCapacity(const ops::Space& capacity) {
 }
 
 int TMainForm::Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain) {
-  if (FEnv.ask) return FEnv.ask(text, buttons, dontAskAgain);
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Trackdeck"), text, QMessageBox::NoButton,
-                  this);
-  QList<QAbstractButton*> added;
-  for (const QString& caption : buttons)
-    added.append(box.addButton(
-        caption, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-  QCheckBox* dontAsk = nullptr;
-  if (dontAskAgain != nullptr) {
-    dontAsk = new QCheckBox(QStringLiteral("Don't ask again"), &box);
-    box.setCheckBox(dontAsk);
-  }
-  // The safe answer is the default: Enter never deletes or discards.
-  box.setDefaultButton(qobject_cast<QPushButton*>(added.value(added.size() - 1)));
-  box.exec();
-  if (dontAsk != nullptr) *dontAskAgain = dontAsk->isChecked();
-  const auto chosen = added.indexOf(box.clickedButton());
-  return chosen < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen);
+  return AskBox(TBoxText{text, {}, {}}, buttons, dontAskAgain);
 }
 
 bool TMainForm::RunWork(const QString& title, const std::function<void(TWorkProgress&)>& work) {
@@ -665,6 +649,9 @@ bool TMainForm::ConfirmDelete(const QString& what) {
 
 bool TMainForm::SettleUnwritten() {
   if (!ops::hasUnwrittenChanges(*Work)) return true;
+  // F5 again while the question is up: the one question answers for both.
+  if (FSettling) return false;
+  const QScopedValueRollback settling(FSettling, true);
   const int choice =
       Ask(QStringLiteral("Some changes are not written to %1: yet.")
               .arg(QLatin1Char(ops::loadedDrive(*Work).letter)),
@@ -686,9 +673,8 @@ void TMainForm::ShowState() {
     QString drive = QStringLiteral("%1:").arg(QLatin1Char(ops::loadedDrive(*Work).letter));
     if (!FLoadedVolume.isEmpty()) drive += QStringLiteral(" [%1]").arg(FLoadedVolume);
     title += QStringLiteral(" \u2014 ") + drive;
-    status = QStringLiteral("%1 \u00b7 %2 tracks \u00b7 %3 playlists")
-                 .arg(drive)
-                 .arg(ops::rowCount(*Work, ops::List::Tracks))
+    status = QStringLiteral("%1 \u00b7 %2 \u00b7 %3 playlists")
+                 .arg(drive, TrackCountText())
                  .arg(ops::playlistCount(*Work));
     if (ops::driveGone(*Work)) {
       status = QStringLiteral(
@@ -710,6 +696,7 @@ void TMainForm::ShowState() {
   StatusLabel->setText(status);
   if (loaded) PlayerPanel->hide();  // a drive is read: no offer to read another
   CheckDrive1->setEnabled(loaded);
+  EnableDriveCommands(loaded);
   const bool tracksChanged = ops::tracksUnwritten(*Work);
   QFont bold = WriteButton->font();
   bold.setBold(tracksChanged);
@@ -729,18 +716,13 @@ void TMainForm::ShowFailure(const QString& text, const QString& details) {
               .arg(QString::fromStdString(ops::driveLogFile().string())));
 }
 
-void TMainForm::ShowBox(const QString& text, const QString& details, const QString& footer) {
+void TMainForm::ShowBox(const QString& text, const QString& details, const QString& footer,
+                        bool information) {
+  const TBoxText said{text, details, footer};
   if (FEnv.showMessage) {
-    QString shown = text;
-    for (const QString& part : {details, footer}) {
-      if (!part.isEmpty()) shown += QStringLiteral("\n") + part;
-    }
-    FEnv.showMessage(shown);
+    FEnv.showMessage(said.Joined());
     return;
   }
-  const QString shown = footer.isEmpty() ? text : text + QStringLiteral("\n\n") + footer;
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Trackdeck"), shown, QMessageBox::Ok, this);
-  // The list of files goes behind "Show details", where it scrolls instead of growing the box.
-  if (!details.isEmpty()) box.setDetailedText(details);
-  box.exec();
+  (void)TMessageBox::Exec(this, information ? QMessageBox::Information : QMessageBox::Warning,
+                          said, {QStringLiteral("OK")});
 }

@@ -41,6 +41,7 @@ class TFontPicker;
 class TSyncDialog;
 class TListView;
 class TMountWatcher;
+struct TBoxText;
 
 // What the window takes from its surroundings; tests replace each.
 struct TMainFormEnv {
@@ -101,6 +102,8 @@ class TMainForm : public QMainWindow {
   void LoudnessClick(ops::Loudness loudness);
   void CheckDrive1Click();
   void Eject1Click();  // Edit > Eject: flush, unmount and power off the drive
+  // The commands that act on the drive read, enabled only while one is.
+  void EnableDriveCommands(bool loaded);
   void AddFiles1Click();
   void AddFolder1Click();
   void ExportTracks1Click();  // File > Export tracks: to a folder the user picks
@@ -217,6 +220,7 @@ class TMainForm : public QMainWindow {
   QAction* AddFiles1;
   QAction* AddFolder1;
   QAction* Sync1;
+  QAction* ExportTracks1 = nullptr;
   QMenu* SortBy1;
   QAction* SelectDuplicates1;
   QLineEdit* FilterEdit;
@@ -269,10 +273,20 @@ class TMainForm : public QMainWindow {
   // The gauge, the Write button and the status bar for a measured capacity.
   void ShowCapacity(const ops::Space& capacity);
   void ShowMessage(const QString& text, const QString& details = {});
+  // A success or plain information: the same box with the information icon.
+  void ShowInfo(const QString& text, const QString& details = {});
   // A change to the drive failed or was refused: the message ends with where the log is.
   void ShowFailure(const QString& text, const QString& details = {});
   // The message box, or the test's hook: the text, the details, then the footer line.
-  void ShowBox(const QString& text, const QString& details, const QString& footer);
+  void ShowBox(const QString& text, const QString& details, const QString& footer,
+               bool information = false);
+  // The question box, or the test's hook: the list under "Show details", the question above
+  // the buttons; the index of the button chosen.
+  [[nodiscard]] int AskBox(const TBoxText& said, const QStringList& buttons, bool* dontAskAgain);
+  // "3 of 999 tracks shown" while the filter hides some, else "999 tracks".
+  [[nodiscard]] QString TrackCountText() const;
+  // What an export copies now: "the 1 selected track", "all 14 tracks".
+  [[nodiscard]] QString ExportCaption() const;
   // The file in the desktop's program for it; false when none opens it.
   [[nodiscard]] bool OpenFile(const std::filesystem::path& path);
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
@@ -335,4 +349,5 @@ class TMainForm : public QMainWindow {
   // The track list's last sort, while its order is that sort's: the header's arrow.
   std::optional<ops::SortBy> FHeaderSort;
   ops::SortOrder FHeaderSortOrder = ops::SortOrder::Ascending;
+  bool FSettling = false;   // the "not written yet" question is up: a second would queue behind it
 };

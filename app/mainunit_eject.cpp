@@ -28,6 +28,11 @@ void TMainForm::Eject1Click() {
   FLoadedVolume.clear();
   ShowCatalogue();
   ShowLists();
+  // Nothing names the drive now: the commands that need one wait for the next choice.
+  SetDriveBoxDrive(0);
   ShowCapacity(MeasureCapacity(FEnv.diskSpace, *Work));
   StatusBar1->showMessage(message);
+  // The status bar's own label covers passing messages: whether the player may be pulled is
+  // said where it is read.
+  ShowInfo(message);
 }

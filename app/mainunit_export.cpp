@@ -12,15 +12,17 @@
 
 void TMainForm::ExportTracks1Click() {
   if (!ops::isLoaded(*Work)) return;
+  // A row left selected would export alone: the dialog says what goes.
+  SyncSelections();
+  const QString what = ExportCaption();
   QString folder;
   if (FEnv.pickFiles) {
     const QStringList picked = FEnv.pickFiles(true);
     if (!picked.isEmpty()) folder = picked.first();
   } else {
-    folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export tracks to"));
+    folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export %1 to").arg(what));
   }
   if (folder.isEmpty()) return;
-  SyncSelections();
   ops::ExportRequest request;
   request.target = folder.toStdString();
   request.tags = TagSettings();
@@ -33,7 +35,7 @@ void TMainForm::ExportTracks1Click() {
   if (!selected.empty()) request.only = std::move(selected);
   const ops::DriveRef drive = ops::loadedDrive(*Work);
   ops::ExportReport report;
-  const bool ran = RunWork(QStringLiteral("Exporting tracks"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(QStringLiteral("Exporting %1").arg(what), [&](TWorkProgress& progress) {
     // The bar follows the bytes: one long track would hold a bar counting files still.
     const auto onProgress = [&progress](int done, int count, std::int64_t copied,
                                         std::int64_t total) {
@@ -45,5 +47,11 @@ void TMainForm::ExportTracks1Click() {
     };
     report = ops::exportTracks(drive, request, onProgress);
   });
-  if (ran) ShowMessage(QString::fromStdString(report.message()));
+  if (!ran) return;
+  const QString message = QString::fromStdString(report.message());
+  if (report.ok() && report.refused.empty() && !report.cancelled && report.missingTracks == 0 &&
+      report.skippedEntries == 0)
+    ShowInfo(message);
+  else
+    ShowMessage(message);
 }

@@ -230,7 +230,10 @@ void TMainForm::SyncPlanClick() {
     return;
   const QString summary = planSummary(plan);
   SyncDialog1->SetResult(summary);
-  ShowMessage(summary, planDetails(plan));
+  if (plan.ok() && plan.refused.empty() && plan.leftOut.empty())
+    ShowInfo(summary, planDetails(plan));
+  else
+    ShowMessage(summary, planDetails(plan));
 }
 
 void TMainForm::SyncApplyClick() {
@@ -266,7 +269,7 @@ void TMainForm::SyncApplyClick() {
   const QString details =
       QStringLiteral("What the sync set out to do:\n\n") + planDetails(report.plan);
   if (report.ok() && report.refused.empty())
-    ShowMessage(summary, details);
+    ShowInfo(summary, details);
   else
     ShowFailure(summary, details);
 }

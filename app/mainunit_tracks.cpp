@@ -17,6 +17,7 @@
 #include "app/droppedfolders.h"
 #include "app/listview.h"
 #include "app/mainunit.h"
+#include "app/messagebox.h"
 #include "ops/drivecheck.h"
 #include "ops/drivelog.h"
 #include "ops/settings.h"
@@ -360,9 +361,9 @@ void TMainForm::OpenLog1Click() {
   const std::filesystem::path log = ops::driveLogFile();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(log, ec)) {
-    ShowMessage(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
-                               "change to a drive.")
-                    .arg(QString::fromStdString(log.string())));
+    ShowInfo(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
+                            "change to a drive.")
+                 .arg(QString::fromStdString(log.string())));
     return;
   }
   if (!OpenFile(log))
@@ -384,24 +385,32 @@ void TMainForm::CheckDrive1Click() {
     return;
   }
   if (report.consistent()) {
-    ShowMessage(QStringLiteral("The drive is consistent."));
+    ShowInfo(QStringLiteral("The drive is consistent."));
     return;
   }
   const QString found = describe(report);
   // The repair reads the drive again afterwards, which would drop unwritten work.
   if (ops::hasUnwrittenChanges(*Work)) {
-    ShowMessage(found + QStringLiteral("\nWrite or drop the changes not yet written, then check "
-                                       "again to repair the drive."));
+    ShowBox(found, {},
+            QStringLiteral("Write or drop the changes not yet written, then check again to "
+                           "repair the drive."));
     return;
   }
-  if (!Confirm(found + QStringLiteral("\nRepair the drive now?"))) return;
+  // However many problems are listed, the question and its buttons stay on the screen.
+  const qsizetype count = static_cast<qsizetype>(report.findings.size());
+  const QString counted = QStringLiteral("The check found %1 problem%2:\n%3")
+                              .arg(count)
+                              .arg(count == 1 ? QString() : QStringLiteral("s"), found.trimmed());
+  if (AskBox(TBoxText{counted, {}, QStringLiteral("Repair the drive now?")},
+             {QStringLiteral("Repair"), QStringLiteral("Cancel")}, nullptr) != 0)
+    return;
   if (!RunWork(QStringLiteral("Repairing the drive"), [&](TWorkProgress&) {
         report = ops::checkDrive(drive, ops::CheckMode::Repair, labels);
       }))
     return;
   Reload();
   if (report.error.empty())
-    ShowMessage(describe(report));
+    ShowInfo(describe(report));
   else
     ShowFailure(describe(report));
 }

@@ -2,6 +2,7 @@
 // window lets go of the drive's lists. The system bus is a socket that does
 // not exist, so nothing here ever reaches the machine's own bus.
 #include <QAction>
+#include <QComboBox>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -43,10 +44,16 @@ class TestWindowEject : public QObject {
     fx.answer = true;
     form->Eject1->trigger();
     QCOMPARE(fx.questions.size(), std::size_t{2});
-    QVERIFY(fx.messages.empty());
     QVERIFY(!ops::isLoaded(*form->Work));
     QCOMPARE(form->ListView1->topLevelItemCount(), 0);
     QVERIFY(form->StatusBar1->currentMessage().startsWith(QString::fromUtf8(ops::kEjectFlushed)));
+    // Said in a box too: the status bar's own label hides passing messages.
+    QCOMPARE(fx.messages.size(), std::size_t{1});
+    QVERIFY(fx.messages[0].startsWith(QString::fromUtf8(ops::kEjectFlushed)));
+    // Nothing is chosen now, and what needs a drive waits for one.
+    QCOMPARE(form->DriveComboBox1->currentIndex(), -1);
+    for (QAction* needsDrive : {form->Eject1, form->CheckDrive1, form->ExportTracks1, form->Sync1})
+      QVERIFY2(!needsDrive->isEnabled(), qPrintable(needsDrive->text()));
   }
 
  private:
