@@ -723,6 +723,6 @@ void TMainForm::ShowBox(const QString& text, const QString& details, const QStri
     FEnv.showMessage(said.Joined());
     return;
   }
-  (void)TMessageBox::Exec(this, information ? QMessageBox::Information : QMessageBox::Warning,
-                          said, {QStringLiteral("OK")});
+  (void)TMessageBox::Exec(this, information ? QMessageBox::Information : QMessageBox::Warning, said,
+                          {QStringLiteral("OK")});
 }
