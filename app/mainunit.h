@@ -349,5 +349,5 @@ class TMainForm : public QMainWindow {
   // The track list's last sort, while its order is that sort's: the header's arrow.
   std::optional<ops::SortBy> FHeaderSort;
   ops::SortOrder FHeaderSortOrder = ops::SortOrder::Ascending;
-  bool FSettling = false;   // the "not written yet" question is up: a second would queue behind it
+  bool FSettling = false;  // the "not written yet" question is up: a second would queue behind it
 };
