@@ -1,6 +1,8 @@
 // TContextMenus: the right-click menus of the lists and the Add to playlist commands.
 #include "app/contextmenus.h"
 
+#include <functional>
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QInputDialog>
@@ -59,9 +61,11 @@ void TContextMenus::Show(QWidget* list, const QPoint& at) {
 
 void TContextMenus::AddItem(QMenu& menu, const QString& caption, QWidget* list,
                             void (TMainForm::*handler)()) {
-  connect(menu.addAction(caption), &QAction::triggered, this, [this, list, handler] {
+  // The handler bound here: the slot then holds a plain callable of its own.
+  const std::function<void()> run = std::bind(handler, &FForm);
+  connect(menu.addAction(caption), &QAction::triggered, this, [list, run] {
     list->setFocus();
-    (FForm.*handler)();
+    run();
   });
 }
 
