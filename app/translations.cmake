@@ -19,8 +19,8 @@ qt_add_resources(trackdeck_app trackdeck_translations PREFIX /i18n
                  BASE ${CMAKE_CURRENT_BINARY_DIR}/translations FILES ${trackdeck_qm_files})
 
 # Brings the .ts files up to date with the sources (not part of the build: run by hand, then translate).
-set(trackdeck_translated_sources -I ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/filedrop)
+set(trackdeck_lupdate_inputs -I ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/filedrop)
 add_custom_target(update_translations
-  COMMAND ${TRACKDECK_LUPDATE} -silent -no-obsolete -locations none ${trackdeck_translated_sources}
+  COMMAND ${TRACKDECK_LUPDATE} -silent -no-obsolete -locations none ${trackdeck_lupdate_inputs}
           -ts ${CMAKE_CURRENT_SOURCE_DIR}/translations/trackdeck_ja.ts
   VERBATIM)

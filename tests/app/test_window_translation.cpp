@@ -1,5 +1,6 @@
 // The window in the user's language: the Japanese translation by locale, English otherwise,
 // and Qt's own dialogs translated beside it.
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLibraryInfo>
@@ -47,6 +48,15 @@ class TestWindowTranslation : public QObject {
     QCOMPARE(form->GroupBox1->title(), tracks);
   }
 
+  // As the program starts: no locale given, the desktop's (LANG, set in main below) decides.
+  void theSystemLocaleChooses() {
+    const TTranslations translations;
+    QVERIFY(translations.translated());
+    FormFixture fx;
+    const auto form = fx.form();
+    QCOMPARE(form->File1->title(), QStringLiteral("ファイル(&F)"));
+  }
+
   void englishReturnsWhenTheTranslationGoes() {
     {
       const TTranslations japanese(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -72,5 +82,13 @@ class TestWindowTranslation : public QObject {
   }
 };
 
-QTEST_MAIN(TestWindowTranslation)
+int main(int argc, char** argv) {
+  // A Japanese desktop; read once, when the application starts.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(name);
+  qputenv("LANG", "ja_JP.UTF-8");
+  QApplication app(argc, argv);
+  TestWindowTranslation test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "test_window_translation.moc"
