@@ -1,6 +1,7 @@
 // Long work off the window's thread: the window polls the worker's progress and wakes when it ends.
 #include "app/backgroundwork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
@@ -92,7 +93,8 @@ void cancelByEscOrMouse(QProgressDialog& dialog) {
 QString RunInBackground(QWidget* owner, const QString& title,
                         const std::function<void(TWorkProgress&)>& work) {
   SharedProgress progress;
-  QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, owner);
+  QProgressDialog dialog(QString(), QCoreApplication::translate("TMainForm", "Cancel"), 0, 0,
+                         owner);
   dialog.setWindowTitle(title);
   cancelByEscOrMouse(dialog);
   dialog.setFixedWidth(dialog.fontMetrics().averageCharWidth() * kDialogChars);
@@ -112,7 +114,7 @@ QString RunInBackground(QWidget* owner, const QString& title,
     } catch (const std::exception& e) {
       failure = QString::fromUtf8(e.what());
     } catch (...) {
-      failure = QStringLiteral("an unknown error");
+      failure = QCoreApplication::translate("TMainForm", "an unknown error");
     }
     // The window goes on at once, not at its next poll; posted before exec() it still counts.
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

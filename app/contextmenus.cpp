@@ -28,12 +28,12 @@ TContextMenus::TContextMenus(TMainForm& form) : QObject(&form), FForm(form) {
             [this, list](const QPoint& at) { Show(list, at); });
   }
   form.Edit1->addSeparator();
-  AddToPlaylist1 = form.Edit1->addAction(QStringLiteral("&Add to the chosen playlist"));
+  AddToPlaylist1 = form.Edit1->addAction(tr("&Add to the chosen playlist"));
   AddToPlaylist1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   AddToPlaylist1->setToolTip(
-      QStringLiteral("The selected tracks at the end of the playlist chosen in the list"));
+      tr("The selected tracks at the end of the playlist chosen in the list"));
   connect(AddToPlaylist1, &QAction::triggered, this, &TContextMenus::AddToChosenPlaylist);
-  AddToPlaylistMenu = form.Edit1->addMenu(QStringLiteral("Add to p&laylist"));
+  AddToPlaylistMenu = form.Edit1->addMenu(tr("Add to p&laylist"));
   connect(AddToPlaylistMenu, &QMenu::aboutToShow, this,
           [this] { FillPlaylists(*AddToPlaylistMenu); });
 }
@@ -72,19 +72,19 @@ void TContextMenus::AddItem(QMenu& menu, const QString& caption, QWidget* list,
 void TContextMenus::AddTrackItems(QMenu& menu) {
   QWidget* list = FForm.ListView1;
   const bool selected = !FForm.ListView1->selectedItems().isEmpty();
-  AddItem(menu, QStringLiteral("&Play"), list, &TMainForm::Play1Click);
-  QMenu* playlists = menu.addMenu(QStringLiteral("Add to p&laylist"));
+  AddItem(menu, tr("&Play"), list, &TMainForm::Play1Click);
+  QMenu* playlists = menu.addMenu(tr("Add to p&laylist"));
   FillPlaylists(*playlists);
   menu.addSeparator();
-  AddItem(menu, QStringLiteral("&Delete"), list, &TMainForm::Kill1Click);
-  AddItem(menu, QStringLiteral("&Export..."), list, &TMainForm::ExportTracks1Click);
-  AddItem(menu, QStringLiteral("Select d&uplicates"), list, &TMainForm::SelectDuplicates1Click);
+  AddItem(menu, tr("&Delete"), list, &TMainForm::Kill1Click);
+  AddItem(menu, tr("&Export..."), list, &TMainForm::ExportTracks1Click);
+  AddItem(menu, tr("Select d&uplicates"), list, &TMainForm::SelectDuplicates1Click);
   menu.addSeparator();
-  connect(menu.addAction(QStringLiteral("P&roperties")), &QAction::triggered, this,
+  connect(menu.addAction(tr("P&roperties")), &QAction::triggered, this,
           &TContextMenus::ShowProperties);
   for (QAction* action : menu.actions()) {
     // Select duplicates looks at the whole list; the rest act on the selection.
-    if (action->text() != QStringLiteral("Select d&uplicates") && !action->isSeparator())
+    if (action->text() != tr("Select d&uplicates") && !action->isSeparator())
       action->setEnabled(selected);
   }
 }
@@ -92,22 +92,22 @@ void TContextMenus::AddTrackItems(QMenu& menu) {
 void TContextMenus::AddPlaylistItems(QMenu& menu) {
   QWidget* list = FForm.PlayListListBox;
   const bool chosen = !FForm.PlayListListBox->selectedItems().isEmpty();
-  AddItem(menu, QStringLiteral("&Show"), list, &TMainForm::PlayListListBoxClick);
-  connect(menu.addAction(QStringLiteral("Re&name...")), &QAction::triggered, this,
+  AddItem(menu, tr("&Show"), list, &TMainForm::PlayListListBoxClick);
+  connect(menu.addAction(tr("Re&name...")), &QAction::triggered, this,
           &TContextMenus::RenamePlaylist);
-  AddItem(menu, QStringLiteral("&Delete"), list, &TMainForm::KillButtonClick);
+  AddItem(menu, tr("&Delete"), list, &TMainForm::KillButtonClick);
   menu.addSeparator();
-  AddItem(menu, QStringLiteral("&UP"), list, &TMainForm::UpButtonClick);
-  AddItem(menu, QStringLiteral("&DOWN"), list, &TMainForm::DownButtonClick);
+  AddItem(menu, tr("&UP"), list, &TMainForm::UpButtonClick);
+  AddItem(menu, tr("&DOWN"), list, &TMainForm::DownButtonClick);
   for (QAction* action : menu.actions()) action->setEnabled(chosen);
 }
 
 void TContextMenus::AddEntryItems(QMenu& menu) {
   QWidget* list = FForm.ListView2;
   const bool selected = !FForm.ListView2->selectedItems().isEmpty();
-  AddItem(menu, QStringLiteral("&Remove from the playlist"), list, &TMainForm::Kill1Click);
-  AddItem(menu, QStringLiteral("&UP"), list, &TMainForm::UP1Click);
-  AddItem(menu, QStringLiteral("&DOWN"), list, &TMainForm::DOWN1Click);
+  AddItem(menu, tr("&Remove from the playlist"), list, &TMainForm::Kill1Click);
+  AddItem(menu, tr("&UP"), list, &TMainForm::UP1Click);
+  AddItem(menu, tr("&DOWN"), list, &TMainForm::DOWN1Click);
   for (QAction* action : menu.actions()) action->setEnabled(selected);
 }
 
@@ -118,7 +118,7 @@ void TContextMenus::FillPlaylists(QMenu& menu) {
     connect(menu.addAction(catalogue->item(row)->text()), &QAction::triggered, this,
             [this, row] { AddToPlaylist(row); });
   }
-  if (menu.isEmpty()) menu.addAction(QStringLiteral("No playlists yet"))->setEnabled(false);
+  if (menu.isEmpty()) menu.addAction(tr("No playlists yet"))->setEnabled(false);
 }
 
 void TContextMenus::AddToPlaylist(int row) {
@@ -135,8 +135,8 @@ void TContextMenus::AddToChosenPlaylist() {
   const QList<QListWidgetItem*> chosen = FForm.PlayListListBox->selectedItems();
   if (chosen.isEmpty()) {
     FForm.StatusBar1->showMessage(
-        QStringLiteral("Choose a playlist first, in the playlist list or by Edit > Add to "
-                       "playlist."),
+        tr("Choose a playlist first, in the playlist list or by Edit > Add to "
+           "playlist."),
         4000);
     return;
   }
@@ -147,10 +147,9 @@ void TContextMenus::RenamePlaylist() {
   const QList<QListWidgetItem*> chosen = FForm.PlayListListBox->selectedItems();
   if (chosen.isEmpty()) return;
   const QString current = chosen.first()->text();
-  const QString name =
-      AskName ? AskName(current)
-              : QInputDialog::getText(&FForm, QStringLiteral("Rename the playlist"),
-                                      QStringLiteral("New name:"), QLineEdit::Normal, current);
+  const QString name = AskName ? AskName(current)
+                               : QInputDialog::getText(&FForm, tr("Rename the playlist"),
+                                                       tr("New name:"), QLineEdit::Normal, current);
   if (name.isEmpty() || name == current) return;
   // Replace renames the chosen playlist to what the name box holds.
   FForm.ListNameEdit->setText(name);

@@ -28,13 +28,13 @@ void fillDriveMenu(TMainForm& form, QMenu& menu, bool reread) {
     QObject::connect(action, &QAction::triggered, &form,
                      [&form, letter] { form.DriveComboBox1Change(letter); });
   }
-  if (menu.isEmpty()) menu.addAction(QStringLiteral("No drive found"))->setEnabled(false);
+  if (menu.isEmpty()) menu.addAction(TMainForm::tr("No drive found"))->setEnabled(false);
 }
 
 }  // namespace
 
 QMenu* AddDriveMenu(TMainForm& form) {
-  auto* menu = new QMenu(QStringLiteral("&Drive"), form.File1);
+  auto* menu = new QMenu(TMainForm::tr("&Drive"), form.File1);
   form.File1->insertMenu(form.AddFiles1, menu);
   form.File1->insertSeparator(form.AddFiles1);
   QObject::connect(menu, &QMenu::aboutToShow, menu,

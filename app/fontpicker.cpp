@@ -26,14 +26,14 @@ constexpr char kPreviewText[] =
 TFontPicker::TFontPicker(QWidget* parent)
     : QDialog(parent),
       FFamily(new QFontComboBox(this)),
-      FBold(new QCheckBox(QStringLiteral("&Bold"), this)),
-      FItalic(new QCheckBox(QStringLiteral("&Italic"), this)),
+      FBold(new QCheckBox(tr("&Bold"), this)),
+      FItalic(new QCheckBox(tr("&Italic"), this)),
       FSize(new QComboBox(this)),
       FPreview(new QLabel(this)) {
-  setWindowTitle(QStringLiteral("Select Font"));
+  setWindowTitle(tr("Select Font"));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Font:"), FFamily);
-  form->addRow(QStringLiteral("&Size:"), FSize);
+  form->addRow(tr("&Font:"), FFamily);
+  form->addRow(tr("&Size:"), FSize);
   form->addRow(QString(), FBold);
   form->addRow(QString(), FItalic);
   FPreview->setMinimumHeight(16 * 4 + 8);
@@ -41,7 +41,7 @@ TFontPicker::TFontPicker(QWidget* parent)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(new QLabel(QStringLiteral("Label as the player shows it:"), this));
+  layout->addWidget(new QLabel(tr("Label as the player shows it:"), this));
   layout->addWidget(FPreview);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

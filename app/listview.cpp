@@ -60,7 +60,7 @@ bool fill(QTreeWidgetItem* item, const ops::Row& row, bool hostPath, int columns
     const QString tip =
         row.gain.empty()
             ? QString()
-            : QStringLiteral("Levelled by %1 when written").arg(QString::fromStdString(row.gain));
+            : TListView::tr("Levelled by %1 when written").arg(QString::fromStdString(row.gain));
     if (item->toolTip(0) != tip) item->setToolTip(0, tip);
   }
   for (int c = 1; c < columns; ++c)
@@ -71,7 +71,7 @@ bool fill(QTreeWidgetItem* item, const ops::Row& row, bool hostPath, int columns
   constexpr int kSizeColumn = ops::kFileSize + 1;
   if (row.convert && row.pending && columns > kSizeColumn)
     changed |= updateText(item, kSizeColumn,
-                          QStringLiteral("~%1 (to be converted)")
+                          TListView::tr("~%1 (to be converted)")
                               .arg(QString::fromStdString(row.texts[ops::kFileSize])));
   return changed;
 }

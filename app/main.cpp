@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/mainunit.h"
+#include "app/translations.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ QStringList filesOf(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int answered = answerInfoOption(argc, argv); answered >= 0) return answered;
   TApplication app(argc, argv);  // takes the options Qt knows out of argv
+  const TTranslations translations;
   try {
     TMainFormEnv env;
     env.openFiles = filesOf(argc, argv);

@@ -106,8 +106,8 @@ void TMainForm::BuildControls() {
   Splitter1->setChildrenCollapsible(false);
   setCentralWidget(Splitter1);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("ALL"), Splitter1);
-  GroupBox2 = new QGroupBox(QStringLiteral("PlayList"), Splitter1);
+  GroupBox1 = new QGroupBox(tr("ALL"), Splitter1);
+  GroupBox2 = new QGroupBox(tr("PlayList"), Splitter1);
   // The track list is the main content: it takes the larger share of any growth.
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
@@ -126,19 +126,18 @@ void TMainForm::BuildControls() {
   DriveComboBox1->setFocusPolicy(Qt::StrongFocus);  // keys open its list, never change the drive
   TitleViewEdit = new QLineEdit(QStringLiteral("TitleViewEdit"), Panel1);
   TitleViewEdit->setMinimumWidth(90);
-  TitleViewEdit->setToolTip(QStringLiteral(
-      "Label format: %1 artist, %2 album, %3 track, %7 track (two digits), %4 title, "
-      "%G genre, %Y year"));
-  WriteButton = new QPushButton(QStringLiteral("&Write"), Panel1);
+  TitleViewEdit->setToolTip(
+      tr("Label format: %1 artist, %2 album, %3 track, %7 track (two digits), %4 title, "
+         "%G genre, %Y year"));
+  WriteButton = new QPushButton(tr("&Write"), Panel1);
   top->addWidget(DriveComboBox1, 2);
   top->addWidget(TitleViewEdit, 3);
   top->addWidget(WriteButton);
   FilterEdit = new QLineEdit(GroupBox1);
-  FilterEdit->setPlaceholderText(QStringLiteral("Filter: title, artist, album or file name"));
+  FilterEdit->setPlaceholderText(tr("Filter: title, artist, album or file name"));
   FilterEdit->setClearButtonEnabled(true);
   ListView1 = makeListView(
-      GroupBox1, {QStringLiteral("FileName"), QStringLiteral("Title"), QStringLiteral("Artist"),
-                  QStringLiteral("Album"), QStringLiteral("FileLength")});
+      GroupBox1, {tr("FileName"), tr("Title"), tr("Artist"), tr("Album"), tr("FileLength")});
   ListView1->setDragEnabled(true);
   ListView1->setDragDropMode(QAbstractItemView::DragOnly);
   ListView1->setMinimumSize(200, 80);
@@ -163,12 +162,11 @@ void TMainForm::BuildControls() {
   auto* right = new QVBoxLayout(GroupBox2);
   right->setContentsMargins(2, 2, 2, 2);
   right->setSpacing(2);
-  ListView2 = makeListView(GroupBox2, {QStringLiteral("FileName"), QStringLiteral("Title"),
-                                       QStringLiteral("Artist"), QStringLiteral("Album")});
+  ListView2 = makeListView(GroupBox2, {tr("FileName"), tr("Title"), tr("Artist"), tr("Album")});
   ListView2->setAcceptDrops(true);
   ListView2->setDragDropMode(QAbstractItemView::DropOnly);
   ListView2->setMinimumSize(150, 60);
-  SelectGroupBox = new QGroupBox(QStringLiteral("Select"), GroupBox2);
+  SelectGroupBox = new QGroupBox(tr("Select"), GroupBox2);
   right->addWidget(ListView2, 3);
   right->addWidget(SelectGroupBox, 2);
 
@@ -184,18 +182,18 @@ void TMainForm::BuildControls() {
   auto* buttons = new QGridLayout(Panel3);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(2);
-  UpButton = new QPushButton(QStringLiteral("&UP"), Panel3);
-  DownButton = new QPushButton(QStringLiteral("&DOWN"), Panel3);
-  KillButton = new QPushButton(QStringLiteral("&Kill"), Panel3);
-  NewListButton = new QPushButton(QStringLiteral("&New"), Panel3);
-  ReplaceListButton = new QPushButton(QStringLiteral("&Replace"), Panel3);
-  WritePlaylistButton = new QPushButton(QStringLiteral("Wr&ite"), Panel3);
+  UpButton = new QPushButton(tr("&UP"), Panel3);
+  DownButton = new QPushButton(tr("&DOWN"), Panel3);
+  KillButton = new QPushButton(tr("&Kill"), Panel3);
+  NewListButton = new QPushButton(tr("&New"), Panel3);
+  ReplaceListButton = new QPushButton(tr("&Replace"), Panel3);
+  WritePlaylistButton = new QPushButton(tr("Wr&ite"), Panel3);
   for (QPushButton* b : {UpButton, DownButton, KillButton, NewListButton, ReplaceListButton}) {
     b->setEnabled(false);
   }
   ListNameEdit = new QLineEdit(Panel3);
   ListNameEdit->setMinimumWidth(100);
-  ListNameLabel = new QLabel(QStringLiteral("Play&ListName"), Panel3);
+  ListNameLabel = new QLabel(tr("Play&ListName"), Panel3);
   ListNameLabel->setBuddy(ListNameEdit);
   buttons->addWidget(ListNameLabel, 0, 0);
   buttons->addWidget(ListNameEdit, 0, 1, 1, 2);
@@ -228,55 +226,55 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::BuildMenus() {
-  File1 = menuBar()->addMenu(QStringLiteral("&File"));
-  AddFiles1 = File1->addAction(QStringLiteral("&Add files..."));
+  File1 = menuBar()->addMenu(tr("&File"));
+  AddFiles1 = File1->addAction(tr("&Add files..."));
   AddFiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddFolder1 = File1->addAction(QStringLiteral("Add &folder..."));
-  ExportTracks1 = File1->addAction(QStringLiteral("&Export tracks..."));
+  AddFolder1 = File1->addAction(tr("Add &folder..."));
+  ExportTracks1 = File1->addAction(tr("&Export tracks..."));
   connect(ExportTracks1, &QAction::triggered, this, &TMainForm::ExportTracks1Click);
-  Sync1 = File1->addAction(QStringLiteral("&Sync..."));
+  Sync1 = File1->addAction(tr("&Sync..."));
   connect(Sync1, &QAction::triggered, this, &TMainForm::Sync1Click);
   File1->addSeparator();
-  QAction* quit = File1->addAction(QStringLiteral("&Quit"));
+  QAction* quit = File1->addAction(tr("&Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, this, &QWidget::close);
-  QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+  QToolBar* tools = addToolBar(tr("Tools"));
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->setMovable(false);
   tools->addAction(AddFiles1);
   tools->addAction(AddFolder1);
 
-  Mode1 = menuBar()->addMenu(QStringLiteral("&Mode"));
-  CurrentDrive1 = Mode1->addAction(QStringLiteral("&CurrentDrive"));
-  DirectWrite1 = Mode1->addAction(QStringLiteral("&DirectWrite"));
-  SelectFont1 = Mode1->addAction(QStringLiteral("Select&Font"));
+  Mode1 = menuBar()->addMenu(tr("&Mode"));
+  CurrentDrive1 = Mode1->addAction(tr("&CurrentDrive"));
+  DirectWrite1 = Mode1->addAction(tr("&DirectWrite"));
+  SelectFont1 = Mode1->addAction(tr("Select&Font"));
   CurrentDrive1->setCheckable(true);
   DirectWrite1->setCheckable(true);
-  CopyDuplicates1 = Mode1->addAction(QStringLiteral("Copy du&plicates"));
+  CopyDuplicates1 = Mode1->addAction(tr("Copy du&plicates"));
   CopyDuplicates1->setCheckable(true);
   CopyDuplicates1->setToolTip(
-      QStringLiteral("Add a recording the list already holds (the same audio) once more"));
-  Loudness1 = Mode1->addMenu(QStringLiteral("Level &loudness"));
+      tr("Add a recording the list already holds (the same audio) once more"));
+  Loudness1 = Mode1->addMenu(tr("Level &loudness"));
   Loudness1->setToolTipsVisible(true);
   auto* loudness = new QActionGroup(Loudness1);
   const std::pair<ops::Loudness, const char*> levels[] = {
-      {ops::Loudness::Off, "&Off"},
-      {ops::Loudness::Track, "Each &track to -18 LUFS"},
-      {ops::Loudness::Album, "Each &album to -18 LUFS"}};
+      {ops::Loudness::Off, QT_TR_NOOP("&Off")},
+      {ops::Loudness::Track, QT_TR_NOOP("Each &track to -18 LUFS")},
+      {ops::Loudness::Album, QT_TR_NOOP("Each &album to -18 LUFS")}};
   for (const auto& [level, caption] : levels) {
-    QAction* action = Loudness1->addAction(QString::fromUtf8(caption));
+    QAction* action = Loudness1->addAction(tr(caption));
     action->setCheckable(true);
     action->setData(QString::fromUtf8(ops::loudnessName(level).data()));
-    action->setToolTip(QStringLiteral(
-        "As tracks are written; MP3 files are levelled without re-encoding, in 1.5 dB steps"));
+    action->setToolTip(
+        tr("As tracks are written; MP3 files are levelled without re-encoding, in 1.5 dB steps"));
     loudness->addAction(action);
     connect(action, &QAction::triggered, this, [this, level] { LoudnessClick(level); });
   }
   Mode1->addSeparator();
-  UnicodeTags1 = Mode1->addAction(QStringLiteral("&UnicodeTags"));
+  UnicodeTags1 = Mode1->addAction(tr("&UnicodeTags"));
   UnicodeTags1->setCheckable(true);
   UnicodeTags1->setChecked(true);
-  TagCodePage1 = Mode1->addMenu(QStringLiteral("&TagCodePage"));
+  TagCodePage1 = Mode1->addMenu(tr("&TagCodePage"));
   auto* codePages = new QActionGroup(TagCodePage1);
   for (const ops::CodePage& page : ops::tagCodePages()) {
     QAction* action = TagCodePage1->addAction(
@@ -289,44 +287,44 @@ void TMainForm::BuildMenus() {
     connect(action, &QAction::triggered, this, [this, id] { TagCodePageClick(id); });
   }
 
-  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
-  UP1 = Edit1->addAction(QStringLiteral("&UP"));
+  Edit1 = menuBar()->addMenu(tr("&Edit"));
+  UP1 = Edit1->addAction(tr("&UP"));
   UP1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-  DOWN1 = Edit1->addAction(QStringLiteral("&DOWN"));
+  DOWN1 = Edit1->addAction(tr("&DOWN"));
   DOWN1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
   N1 = Edit1->addSeparator();
-  Kill1 = Edit1->addAction(QStringLiteral("&Kill"));
+  Kill1 = Edit1->addAction(tr("&Kill"));
   Kill1->setShortcut(QKeySequence(Qt::Key_Delete));
-  Play1 = Edit1->addAction(QStringLiteral("&Play"));
+  Play1 = Edit1->addAction(tr("&Play"));
   Play1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-  Reflesh1 = Edit1->addAction(QStringLiteral("&Reflesh"));
+  Reflesh1 = Edit1->addAction(tr("&Reflesh"));
   Reflesh1->setShortcut(QKeySequence(Qt::Key_F5));
-  CheckDrive1 = Edit1->addAction(QStringLiteral("&Check drive"));
-  Eject1 = Edit1->addAction(QStringLiteral("&Eject"));
+  CheckDrive1 = Edit1->addAction(tr("&Check drive"));
+  Eject1 = Edit1->addAction(tr("&Eject"));
   Edit1->addSeparator();
-  SortBy1 = Edit1->addMenu(QStringLiteral("&Sort by"));
-  const std::pair<const char*, ops::SortBy> sorts[] = {{"&Artist", ops::SortBy::Artist},
-                                                       {"Al&bum, then track", ops::SortBy::Album},
-                                                       {"&Title", ops::SortBy::Title},
-                                                       {"&File name", ops::SortBy::FileName}};
+  SortBy1 = Edit1->addMenu(tr("&Sort by"));
+  const std::pair<const char*, ops::SortBy> sorts[] = {
+      {QT_TR_NOOP("&Artist"), ops::SortBy::Artist},
+      {QT_TR_NOOP("Al&bum, then track"), ops::SortBy::Album},
+      {QT_TR_NOOP("&Title"), ops::SortBy::Title},
+      {QT_TR_NOOP("&File name"), ops::SortBy::FileName}};
   for (const auto& [caption, by] : sorts) {
     const ops::SortBy key = by;
-    connect(SortBy1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+    connect(SortBy1->addAction(tr(caption)), &QAction::triggered, this,
             [this, key] { SortTracks(key, ops::SortOrder::Ascending); });
-    connect(SortBy1->addAction(QString::fromUtf8(caption).remove(QLatin1Char('&')) +
-                               QStringLiteral(", reversed")),
+    connect(SortBy1->addAction(tr("%1, reversed").arg(tr(caption).remove(QLatin1Char('&')))),
             &QAction::triggered, this,
             [this, key] { SortTracks(key, ops::SortOrder::Descending); });
   }
-  SelectDuplicates1 = Edit1->addAction(QStringLiteral("Select d&uplicates"));
+  SelectDuplicates1 = Edit1->addAction(tr("Select d&uplicates"));
 
-  View1 = menuBar()->addMenu(QStringLiteral("&View"));
-  ListSelect1 = View1->addAction(QStringLiteral("&ListSelect"));
+  View1 = menuBar()->addMenu(tr("&View"));
+  ListSelect1 = View1->addAction(tr("&ListSelect"));
   ListSelect1->setCheckable(true);
 
-  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-  OpenLog1 = Help1->addAction(QStringLiteral("Open the &log"));
-  OpenLog1->setToolTip(QStringLiteral("What was written to drives, and what failed and why"));
+  Help1 = menuBar()->addMenu(tr("&Help"));
+  OpenLog1 = Help1->addAction(tr("Open the &log"));
+  OpenLog1->setToolTip(tr("What was written to drives, and what failed and why"));
 }
 
 void TMainForm::ConnectHandlers() {
@@ -447,16 +445,15 @@ bool TMainForm::FormClose() {
   settings.columns1 = ListView1->ColumnWidths().toStdString();
   settings.columns2 = ListView2->ColumnWidths().toStdString();
   if (ops::saveSettings(FSettingsPath, settings)) return true;
-  ShowMessage(
-      QStringLiteral("%1 に書き込めません").arg(QString::fromStdString(FSettingsPath.string())));
+  ShowMessage(tr("%1 cannot be written.").arg(QString::fromStdString(FSettingsPath.string())));
   return false;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (FWorking) {
     event->ignore();
-    StatusBar1->showMessage(
-        QStringLiteral("The window closes once the work in progress ends or is cancelled."), 4000);
+    StatusBar1->showMessage(tr("The window closes once the work in progress ends or is cancelled."),
+                            4000);
     return;
   }
   if (!SettleUnwritten()) {
@@ -544,7 +541,7 @@ void TMainForm::LoudnessClick(ops::Loudness loudness) {
   ops::Settings settings = ops::loadSettings(FSettingsPath);
   settings.convertLoudness = loudness;
   if (ops::saveSettings(FSettingsPath, settings)) return;
-  ShowMessage(QStringLiteral("The loudness setting could not be kept: %1 cannot be written.")
+  ShowMessage(tr("The loudness setting could not be kept: %1 cannot be written.")
                   .arg(QString::fromStdString(FSettingsPath.string())));
 }
 
@@ -586,7 +583,7 @@ void TMainForm::ShowCapacity(const ops::Space& capacity) {
   // gauge only shows it. A drive that cannot be queried is not there to write.
   WriteButton->setEnabled(FCapacity.size >= 0);
   // FUSE and network file systems may report no blocks at all.
-  CGauge1->SetCaption(FCapacity.sizeUnknown() ? QStringLiteral("size unknown") : QString());
+  CGauge1->SetCaption(FCapacity.sizeUnknown() ? tr("size unknown") : QString());
   if (FCapacity.size <= 0) {
     CGauge1->SetMaxValue(100);
     CGauge1->SetProgress(0);
@@ -628,21 +625,21 @@ bool TMainForm::RunWork(const QString& title, const std::function<void(TWorkProg
   for (QAction* action : disabled) action->setEnabled(true);
   if (focus != nullptr) focus->setFocus();
   if (failure.isEmpty()) return true;
-  ShowMessage(QStringLiteral("%1 stopped on an internal error: %2. The lists are kept as they "
-                             "were; read the drive again (F5) to see what it holds now.")
+  ShowMessage(tr("%1 stopped on an internal error: %2. The lists are kept as they "
+                 "were; read the drive again (F5) to see what it holds now.")
                   .arg(title, failure));
   return false;
 }
 
 bool TMainForm::Confirm(const QString& question) {
   if (FEnv.confirm) return FEnv.confirm(question);
-  return Ask(question, {QStringLiteral("Yes"), QStringLiteral("No")}, nullptr) == 0;
+  return Ask(question, {tr("Yes"), tr("No")}, nullptr) == 0;
 }
 
 bool TMainForm::ConfirmDelete(const QString& what) {
   if (!FConfirmDelete) return true;
   bool dontAsk = false;
-  const bool yes = Ask(what, {QStringLiteral("Delete"), QStringLiteral("Cancel")}, &dontAsk) == 0;
+  const bool yes = Ask(what, {tr("Delete"), tr("Cancel")}, &dontAsk) == 0;
   if (yes && dontAsk) FConfirmDelete = false;
   return yes;
 }
@@ -652,10 +649,9 @@ bool TMainForm::SettleUnwritten() {
   // F5 again while the question is up: the one question answers for both.
   if (FSettling) return false;
   const QScopedValueRollback settling(FSettling, true);
-  const int choice =
-      Ask(QStringLiteral("Some changes are not written to %1: yet.")
-              .arg(QLatin1Char(ops::loadedDrive(*Work).letter)),
-          {QStringLiteral("Write"), QStringLiteral("Discard"), QStringLiteral("Cancel")}, nullptr);
+  const int choice = Ask(tr("Some changes are not written to %1: yet.")
+                             .arg(QLatin1Char(ops::loadedDrive(*Work).letter)),
+                         {tr("Write"), tr("Discard"), tr("Cancel")}, nullptr);
   if (choice == 1) return true;
   if (choice != 0) return false;
   WriteButtonClick();
@@ -673,23 +669,21 @@ void TMainForm::ShowState() {
     QString drive = QStringLiteral("%1:").arg(QLatin1Char(ops::loadedDrive(*Work).letter));
     if (!FLoadedVolume.isEmpty()) drive += QStringLiteral(" [%1]").arg(FLoadedVolume);
     title += QStringLiteral(" \u2014 ") + drive;
-    status = QStringLiteral("%1 \u00b7 %2 \u00b7 %3 playlists")
-                 .arg(drive, TrackCountText())
-                 .arg(ops::playlistCount(*Work));
+    status = QStringLiteral("%1 \u00b7 %2 \u00b7 %3")
+                 .arg(drive, TrackCountText(), PlaylistCountText(ops::playlistCount(*Work)));
     if (ops::driveGone(*Work)) {
-      status = QStringLiteral(
-                   "The player %1 was removed: nothing is written to it until it is "
-                   "back and read again (F5).")
+      status = tr("The player %1 was removed: nothing is written to it until it is "
+                  "back and read again (F5).")
                    .arg(drive);
     } else if (FCapacity.sizeUnknown()) {
-      status += QStringLiteral(" \u00b7 the drive does not tell its size");
+      status += QStringLiteral(" \u00b7 ") + tr("the drive does not tell its size");
     } else if (FCapacity.size > 0) {
-      status += QStringLiteral(" \u00b7 %1 free of %2")
-                    .arg(QLocale().formattedDataSize(FCapacity.free),
-                         QLocale().formattedDataSize(FCapacity.size));
+      status += QStringLiteral(" \u00b7 ") + tr("%1 free of %2")
+                                                 .arg(QLocale().formattedDataSize(FCapacity.free),
+                                                      QLocale().formattedDataSize(FCapacity.size));
     }
   } else {
-    status = QStringLiteral("No drive read: choose the player's drive in the drive box.");
+    status = tr("No drive read: choose the player's drive in the drive box.");
   }
   if (modified) title = QStringLiteral("*") + title;
   setWindowTitle(title);
@@ -711,9 +705,9 @@ void TMainForm::ShowMessage(const QString& text, const QString& details) {
 }
 
 void TMainForm::ShowFailure(const QString& text, const QString& details) {
-  ShowBox(text, details,
-          QStringLiteral("Details are in the log: %1")
-              .arg(QString::fromStdString(ops::driveLogFile().string())));
+  ShowBox(
+      text, details,
+      tr("Details are in the log: %1").arg(QString::fromStdString(ops::driveLogFile().string())));
 }
 
 void TMainForm::ShowBox(const QString& text, const QString& details, const QString& footer,
@@ -724,5 +718,5 @@ void TMainForm::ShowBox(const QString& text, const QString& details, const QStri
     return;
   }
   (void)TMessageBox::Exec(this, information ? QMessageBox::Information : QMessageBox::Warning, said,
-                          {QStringLiteral("OK")});
+                          {tr("OK")});
 }

@@ -287,6 +287,8 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] QString TrackCountText() const;
   // What an export copies now: "the 1 selected track", "all 14 tracks".
   [[nodiscard]] QString ExportCaption() const;
+  // "1 playlist", "3 playlists".
+  [[nodiscard]] static QString PlaylistCountText(int count);
   // The file in the desktop's program for it; false when none opens it.
   [[nodiscard]] bool OpenFile(const std::filesystem::path& path);
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);

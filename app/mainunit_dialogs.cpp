@@ -30,12 +30,18 @@ void TMainForm::EnableDriveCommands(bool loaded) {
 QString TMainForm::TrackCountText() const {
   const ops::Rows rows = ops::listRows(*Work, ops::List::Tracks);
   const std::string filter = FilterEdit->text().toStdString();
-  if (filter.empty()) return QStringLiteral("%1 tracks").arg(rows.size());
+  const int all = static_cast<int>(rows.size());
+  if (filter.empty()) return all == 1 ? tr("1 track") : tr("%n tracks", nullptr, all);
   qsizetype shown = 0;
   for (const ops::Row& row : rows) {
     if (ops::matchesFilter(row, filter)) ++shown;
   }
-  return QStringLiteral("%1 of %2 tracks shown").arg(shown).arg(rows.size());
+  return all == 1 ? tr("%1 of 1 track shown").arg(shown)
+                  : tr("%1 of %n tracks shown", nullptr, all).arg(shown);
+}
+
+QString TMainForm::PlaylistCountText(int count) {
+  return count == 1 ? tr("1 playlist") : tr("%n playlists", nullptr, count);
 }
 
 QString TMainForm::ExportCaption() const {
@@ -46,7 +52,7 @@ QString TMainForm::ExportCaption() const {
     ++stored;
     if (row.selected) ++selected;
   }
-  if (selected == 1) return QStringLiteral("the 1 selected track");
-  if (selected > 1) return QStringLiteral("the %1 selected tracks").arg(selected);
-  return stored == 1 ? QStringLiteral("the 1 track") : QStringLiteral("all %1 tracks").arg(stored);
+  if (selected == 1) return tr("the 1 selected track");
+  if (selected > 1) return tr("the %n selected tracks", nullptr, static_cast<int>(selected));
+  return stored == 1 ? tr("the 1 track") : tr("all %n tracks", nullptr, static_cast<int>(stored));
 }

@@ -23,7 +23,7 @@ void TMainForm::BuildPlayerOffer() {
   auto* layout = new QHBoxLayout(PlayerPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   PlayerLabel = new QLabel(PlayerPanel);
-  LoadPlayerButton = new QPushButton(QStringLiteral("&Load"), PlayerPanel);
+  LoadPlayerButton = new QPushButton(tr("&Load"), PlayerPanel);
   LoadPlayerButton->setFocusPolicy(Qt::NoFocus);  // the offer must not take keys meant for a list
   layout->addWidget(PlayerLabel);
   layout->addWidget(LoadPlayerButton);
@@ -46,12 +46,10 @@ void TMainForm::MountsChanged() {
   if (arrived.size() == 1 && !ops::isLoaded(*Work)) {
     const ops::DriveChoice& player = *arrived.front();
     FOfferedDrive = player.letter;
-    const QString name =
-        player.volumeName.empty()
-            ? QStringLiteral("Player")
-            : QStringLiteral("Player %1").arg(QString::fromStdString(player.volumeName));
-    PlayerLabel->setText(
-        QStringLiteral("%1 (%2:) plugged in").arg(name).arg(QLatin1Char(player.letter)));
+    const QString name = player.volumeName.empty()
+                             ? tr("Player")
+                             : tr("Player %1").arg(QString::fromStdString(player.volumeName));
+    PlayerLabel->setText(tr("%1 (%2:) plugged in").arg(name).arg(QLatin1Char(player.letter)));
     PlayerPanel->show();
   }
   ShowState();  // says so when the drive read is gone

@@ -9,14 +9,13 @@
 void TMainForm::Eject1Click() {
   const ops::DriveRef drive = ops::isLoaded(*Work) ? ops::loadedDrive(*Work) : DeviceDrive();
   if (ops::hasUnwrittenChanges(*Work) &&
-      !Confirm(QStringLiteral("Some changes are not written to %1: yet. Eject the drive and drop "
-                              "them?")
+      !Confirm(tr("Some changes are not written to %1: yet. Eject the drive and drop "
+                  "them?")
                    .arg(QLatin1Char(ops::loadedDrive(*Work).letter))))
     return;
   // The unmount waits for the drive's cache to reach it: off the window's thread.
   ops::EjectReport report;
-  if (!RunWork(QStringLiteral("Ejecting the drive"),
-               [&](TWorkProgress&) { report = ops::ejectDrive(drive); }))
+  if (!RunWork(tr("Ejecting the drive"), [&](TWorkProgress&) { report = ops::ejectDrive(drive); }))
     return;
   const QString message = QString::fromStdString(report.message);
   if (!report.ok()) {

@@ -20,7 +20,7 @@ void TMainForm::ExportTracks1Click() {
     const QStringList picked = FEnv.pickFiles(true);
     if (!picked.isEmpty()) folder = picked.first();
   } else {
-    folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export %1 to").arg(what));
+    folder = QFileDialog::getExistingDirectory(this, tr("Export %1 to").arg(what));
   }
   if (folder.isEmpty()) return;
   ops::ExportRequest request;
@@ -35,13 +35,12 @@ void TMainForm::ExportTracks1Click() {
   if (!selected.empty()) request.only = std::move(selected);
   const ops::DriveRef drive = ops::loadedDrive(*Work);
   ops::ExportReport report;
-  const bool ran = RunWork(QStringLiteral("Exporting %1").arg(what), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(tr("Exporting %1").arg(what), [&](TWorkProgress& progress) {
     // The bar follows the bytes: one long track would hold a bar counting files still.
     const auto onProgress = [&progress](int done, int count, std::int64_t copied,
                                         std::int64_t total) {
       constexpr std::int64_t kUnit = 1 << 10;
-      const QString text =
-          QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count);
+      const QString text = tr("Track %1 of %2").arg(std::min(done + 1, count)).arg(count);
       return progress.Report(static_cast<int>(copied / kUnit),
                              static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)), text);
     };

@@ -26,36 +26,36 @@ fs::path manualFor(const fs::path& executable) {
 }  // namespace
 
 void TMainForm::BuildHelpMenu() {
-  QAction* manual = new QAction(QStringLiteral("&Manual"), Help1);
+  QAction* manual = new QAction(tr("&Manual"), Help1);
   manual->setShortcut(QKeySequence(Qt::Key_F1));
   Help1->insertAction(OpenLog1, manual);
   connect(manual, &QAction::triggered, this, &TMainForm::Manual1Click);
   if (!Help1->actions().contains(OpenLog1)) Help1->addAction(OpenLog1);
   Help1->addSeparator();
-  connect(Help1->addAction(QStringLiteral("&About Trackdeck")), &QAction::triggered, this,
+  connect(Help1->addAction(tr("&About Trackdeck")), &QAction::triggered, this,
           &TMainForm::About1Click);
 }
 
 void TMainForm::Manual1Click() {
   const fs::path manual = manualFor(FEnv.executable);
   if (manual.empty()) {
-    ShowMessage(QStringLiteral("The guide is not installed; \"man trackdeck\" shows the manual."));
+    ShowMessage(tr("The guide is not installed; \"man trackdeck\" shows the manual."));
     return;
   }
   if (!OpenFile(manual))
-    ShowMessage(QStringLiteral("No program on this desktop opens %1.")
-                    .arg(QString::fromStdString(manual.string())));
+    ShowMessage(
+        tr("No program on this desktop opens %1.").arg(QString::fromStdString(manual.string())));
 }
 
 void TMainForm::About1Click() {
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Trackdeck"),
+  auto* box = new QMessageBox(QMessageBox::Information, tr("About Trackdeck"),
                               QStringLiteral("Trackdeck %1").arg(QStringLiteral(TRACKDECK_VERSION)),
                               QMessageBox::Close, this);
   box->setInformativeText(
-      QStringLiteral("Music and playlists for the player's USB drive.\n\n"
-                     "Licence: GNU General Public License, version 3 or later. It comes with "
-                     "no warranty.\n\n"
-                     "Built with Qt %1, FFmpeg, LAME, TagLib, libebur128 and SQLite.")
+      tr("Music and playlists for the player's USB drive.\n\n"
+         "Licence: GNU General Public License, version 3 or later. It comes with "
+         "no warranty.\n\n"
+         "Built with Qt %1, FFmpeg, LAME, TagLib, libebur128 and SQLite.")
           .arg(QString::fromLatin1(qVersion())));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();  // no event loop nested in the handler

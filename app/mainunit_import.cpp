@@ -15,14 +15,13 @@ void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
     if (ops::isImportableList(file.toStdString())) lists.append(file);
   }
   if (lists.isEmpty()) {
-    StatusBar1->showMessage(
-        QStringLiteral("Playlists (.m3u, .m3u8, .pls) dropped here become playlists of the "
-                       "player; tracks go on the track list."),
-        4000);
+    StatusBar1->showMessage(tr("Playlists (.m3u, .m3u8, .pls) dropped here become playlists of the "
+                               "player; tracks go on the track list."),
+                            4000);
     return;
   }
   if (!ops::isLoaded(*Work)) {
-    ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
+    ShowMessage(tr("No drive is read: choose the player's drive first."));
     return;
   }
   SyncSelections();
@@ -57,16 +56,14 @@ QString TMainForm::ImportList(const QString& list) {
   const auto run = [&] {
     // The worker has its own copy, as a write has.
     const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
-    const bool ran =
-        RunWork(QStringLiteral("Importing %1").arg(list), [&](TWorkProgress& progress) {
-          options.progress = [&progress](int done, int count, std::int64_t, std::int64_t) {
-            return progress.Report(
-                done, count,
-                QStringLiteral("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
-          };
-          options.converting = ConvertingOn(progress);
-          report = ops::importPlaylist(*work, path, options);
-        });
+    const bool ran = RunWork(tr("Importing %1").arg(list), [&](TWorkProgress& progress) {
+      options.progress = [&progress](int done, int count, std::int64_t, std::int64_t) {
+        return progress.Report(done, count,
+                               tr("Track %1 of %2").arg(std::min(done + 1, count)).arg(count));
+      };
+      options.converting = ConvertingOn(progress);
+      report = ops::importPlaylist(*work, path, options);
+    });
     if (ran) Work = work;
     return ran;
   };
@@ -78,11 +75,12 @@ QString TMainForm::ImportList(const QString& list) {
   QString text = QString::fromStdString(report.message()).trimmed();
   if (!report.created) return text;
   const QString done =
-      QStringLiteral("Playlist %1 \"%2\": %3 track%4, %5 written, %6 already on the player.")
+      (report.entries == 1
+           ? tr("Playlist %1 \"%2\": 1 track, %3 written, %4 already on the player.")
+           : tr("Playlist %1 \"%2\": %n tracks, %3 written, %4 already on the player.", nullptr,
+                report.entries))
           .arg(report.playlist)
           .arg(QString::fromStdString(report.name))
-          .arg(report.entries)
-          .arg(report.entries == 1 ? QString() : QStringLiteral("s"))
           .arg(report.written)
           .arg(report.reused);
   return text.isEmpty() ? done : done + QLatin1Char('\n') + text;

@@ -25,9 +25,9 @@ constexpr std::array<std::optional<ops::SortBy>, 5> kHeaderSorts = {
 
 void TMainForm::BuildListEdit() {
   // Written tracks and playlists stay as they are on the player: the captions say so.
-  Undo1 = new QAction(QStringLiteral("&Undo (unwritten changes only)"), this);
+  Undo1 = new QAction(tr("&Undo (unwritten changes only)"), this);
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1 = new QAction(QStringLiteral("&Redo (unwritten changes only)"), this);
+  Redo1 = new QAction(tr("&Redo (unwritten changes only)"), this);
   Redo1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   Edit1->insertActions(UP1, {Undo1, Redo1});
   Edit1->insertSeparator(UP1);

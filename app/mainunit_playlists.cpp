@@ -13,7 +13,7 @@
 namespace {
 
 QString notWritten(const ops::PlaylistResult& result) {
-  return QStringLiteral("The playlists were not changed on the drive: %1.")
+  return TMainForm::tr("The playlists were not changed on the drive: %1.")
       .arg(QString::fromStdString(result.error));
 }
 
@@ -52,7 +52,7 @@ std::optional<std::string> TMainForm::StorableName(const QString& typed) {
   if (name.whole()) return name.stored;
   // Shown as it would be stored, so the user knows what the player will show.
   if (name.stored.empty() ||
-      !Confirm(QStringLiteral("The name cannot be stored as typed: %1. Store it as \"%2\"?")
+      !Confirm(tr("The name cannot be stored as typed: %1. Store it as \"%2\"?")
                    .arg(QString::fromStdString(name.problem), fromCp932(name.stored))))
     return std::nullopt;
   return name.stored;
@@ -94,7 +94,7 @@ void TMainForm::KillButtonClick() {
   const int chosen = ops::chosenPlaylist(*Work);
   if (chosen < 0) return;
   // The name as the catalogue shows it.
-  if (!ConfirmDelete(QStringLiteral("Delete the playlist \"%1\" from the player?")
+  if (!ConfirmDelete(tr("Delete the playlist \"%1\" from the player?")
                          .arg(PlayListListBox->item(chosen)->text())))
     return;
   const ops::PlaylistResult result = ops::deletePlaylist(*Work);
@@ -131,8 +131,7 @@ void TMainForm::ListView2DragOver(QObject*, QObject* Source, int, int, bool& Acc
   Accept = UpButton->isEnabled() && qobject_cast<TListView*>(Source) != nullptr;
   if (!Accept && qobject_cast<TListView*>(Source) != nullptr) {
     StatusBar1->showMessage(
-        QStringLiteral("Select a playlist first: tracks dropped here go into the shown playlist."),
-        4000);
+        tr("Select a playlist first: tracks dropped here go into the shown playlist."), 4000);
   }
 }
 

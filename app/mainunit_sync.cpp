@@ -42,46 +42,46 @@ QStringList linesOf(const std::vector<std::string>& texts) {
 
 QString playlistLine(const ops::PlannedPlaylist& p) {
   using Action = ops::PlannedPlaylist::Action;
-  const QString action = p.action == Action::Create   ? QStringLiteral("create")
-                         : p.action == Action::Update ? QStringLiteral("update")
-                         : p.action == Action::Remove ? QStringLiteral("remove")
-                                                      : QStringLiteral("keep");
+  const QString action = p.action == Action::Create   ? TMainForm::tr("create")
+                         : p.action == Action::Update ? TMainForm::tr("update")
+                         : p.action == Action::Remove ? TMainForm::tr("remove")
+                                                      : TMainForm::tr("keep");
   QString line = QStringLiteral("%1 \"%2\"").arg(action, utf8(p.name));
   if (!p.file.empty()) line += QStringLiteral(" (%1)").arg(utf8(p.file));
-  if (p.action != Action::Remove) line += QStringLiteral(", %1 entries").arg(p.entries);
-  return line + QStringLiteral(", from %1").arg(utf8(p.list));
+  if (p.action != Action::Remove) line += TMainForm::tr(", %n entries", nullptr, p.entries);
+  return line + TMainForm::tr(", from %1").arg(utf8(p.list));
 }
 
 QString planDetails(const ops::SyncPlan& plan) {
   QStringList add, replace, remove, playlists, missing;
   for (const ops::PlannedTrack& t : plan.add)
-    add.append(utf8(t.source) + (t.convert ? QStringLiteral(" (converted)") : QString()));
+    add.append(utf8(t.source) + (t.convert ? TMainForm::tr(" (converted)") : QString()));
   for (const ops::PlannedTrack& t : plan.replace)
-    replace.append(QStringLiteral("%1 by %2").arg(utf8(t.name), utf8(t.source)));
+    replace.append(TMainForm::tr("%1 by %2").arg(utf8(t.name), utf8(t.source)));
   for (const ops::PlannedTrack& t : plan.remove) remove.append(utf8(t.name));
   for (const ops::PlannedPlaylist& p : plan.playlists) playlists.append(playlistLine(p));
   for (const ops::Refusal& r : plan.missing)
     missing.append(QStringLiteral("%1: %2").arg(utf8(r.path), utf8(r.reason)));
   QString details;
-  addSection(details, QStringLiteral("To add"), add);
-  addSection(details, QStringLiteral("To replace"), replace);
-  addSection(details, QStringLiteral("To remove"), remove);
-  addSection(details, QStringLiteral("Playlists"), playlists);
-  addSection(details, QStringLiteral("Left out, the player being full"), linesOf(plan.leftOut));
-  addSection(details, QStringLiteral("Kept, not managed by sync"), linesOf(plan.kept));
-  addSection(details, QStringLiteral("List entries not found on this computer"), missing);
+  addSection(details, TMainForm::tr("To add"), add);
+  addSection(details, TMainForm::tr("To replace"), replace);
+  addSection(details, TMainForm::tr("To remove"), remove);
+  addSection(details, TMainForm::tr("Playlists"), playlists);
+  addSection(details, TMainForm::tr("Left out, the player being full"), linesOf(plan.leftOut));
+  addSection(details, TMainForm::tr("Kept, not managed by sync"), linesOf(plan.kept));
+  addSection(details, TMainForm::tr("List entries not found on this computer"), missing);
   return details;
 }
 
 // Whether it fits, in the user's words (the plan's own error names a command-line option).
 QString spaceText(const ops::SyncPlan& plan) {
   if (plan.shortBy > 0)
-    return QStringLiteral(
+    return TMainForm::tr(
                "It does not fit: the player lacks %1. \"Add what fits when not all does\" "
                "adds what fits.")
         .arg(bytesText(plan.shortBy));
-  if (plan.freeAfter < 0) return QStringLiteral("The drive does not tell its free space.");
-  return QStringLiteral("%1 free after: it fits.").arg(bytesText(plan.freeAfter));
+  if (plan.freeAfter < 0) return TMainForm::tr("The drive does not tell its free space.");
+  return TMainForm::tr("%1 free after: it fits.").arg(bytesText(plan.freeAfter));
 }
 
 // Nothing to do, and nothing left out for want of room either.
@@ -91,11 +91,11 @@ bool holdsAll(const ops::SyncPlan& plan) {
 
 QString planSummary(const ops::SyncPlan& plan) {
   if (!plan.ok() && plan.shortBy <= 0)
-    return QStringLiteral("The sync cannot run: %1.").arg(utf8(plan.error));
+    return TMainForm::tr("The sync cannot run: %1.").arg(utf8(plan.error));
   if (holdsAll(plan))
-    return QStringLiteral("Nothing changes: the player holds what the sources hold (%1 tracks).")
-        .arg(plan.reused);
-  QString text = QStringLiteral(
+    return TMainForm::tr("Nothing changes: the player holds what the sources hold (%n tracks).",
+                         nullptr, static_cast<int>(plan.reused));
+  QString text = TMainForm::tr(
                      "%1 to add, %2 to replace, %3 to remove; playlists: %4 to create, %5 to "
                      "update, %6 to remove. %7 to write, %8 to free. ")
                      .arg(plan.add.size())
@@ -107,19 +107,20 @@ QString planSummary(const ops::SyncPlan& plan) {
                      .arg(bytesText(plan.bytesIn), bytesText(plan.bytesOut));
   text += spaceText(plan);
   if (!plan.leftOut.empty())
-    text += QStringLiteral(" %1 left out: the player is full.").arg(plan.leftOut.size());
+    text += TMainForm::tr(" %n left out: the player is full.", nullptr,
+                          static_cast<int>(plan.leftOut.size()));
   return text;
 }
 
 QString applySummary(const ops::SyncReport& report) {
-  QString text = QStringLiteral("Sync: %1 written, %2 replaced, %3 removed.")
+  QString text = TMainForm::tr("Sync: %1 written, %2 replaced, %3 removed.")
                      .arg(report.written)
                      .arg(report.replaced)
                      .arg(report.removed);
   if (report.ok() && holdsAll(report.plan))
-    text = QStringLiteral("Nothing to change: the player holds what the sources hold.");
+    text = TMainForm::tr("Nothing to change: the player holds what the sources hold.");
   if (report.cancelled)
-    text += QStringLiteral(
+    text += TMainForm::tr(
         " Cancelled: what was written stays on the player, and the next sync goes on from it.");
   const QString more = utf8(report.message()).trimmed();
   return more.isEmpty() ? text : text + QLatin1Char('\n') + more;
@@ -142,7 +143,7 @@ class TDisabledWhile {
 
 void TMainForm::Sync1Click() {
   if (!ops::isLoaded(*Work)) {
-    ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
+    ShowMessage(tr("No drive is read: choose the player's drive first."));
     return;
   }
   if (SyncDialog1 == nullptr) {
@@ -170,7 +171,7 @@ void TMainForm::Sync1Click() {
   }
   SyncDialog1->SetSources(FSyncSources[FSyncPlayer]);
   SyncDialog1->SetPlayer(
-      QStringLiteral("The player on %1: (%2) follows these folders and lists of this computer.")
+      tr("The player on %1: (%2) follows these folders and lists of this computer.")
           .arg(QLatin1Char(drive.letter))
           .arg(QString::fromStdString(drive.root.string())));
   SyncDialog1->open();
@@ -181,8 +182,7 @@ void TMainForm::SyncAddFolderClick() {
   if (FEnv.pickFiles) {
     picked = FEnv.pickFiles(true);
   } else {
-    const QString folder =
-        QFileDialog::getExistingDirectory(SyncDialog1, QStringLiteral("Sync a folder"));
+    const QString folder = QFileDialog::getExistingDirectory(SyncDialog1, tr("Sync a folder"));
     if (!folder.isEmpty()) picked.append(folder);
   }
   if (!picked.isEmpty()) SyncDialog1->AddSources({picked.first()});
@@ -190,17 +190,17 @@ void TMainForm::SyncAddFolderClick() {
 
 void TMainForm::SyncAddListClick() {
   const QStringList picked =
-      FEnv.pickFiles ? FEnv.pickFiles(false)
-                     : QFileDialog::getOpenFileNames(
-                           SyncDialog1, QStringLiteral("Sync lists"), QString(),
-                           QStringLiteral("Playlists (*.m3u *.m3u8 *.pls);;All files (*)"));
+      FEnv.pickFiles
+          ? FEnv.pickFiles(false)
+          : QFileDialog::getOpenFileNames(SyncDialog1, tr("Sync lists"), QString(),
+                                          tr("Playlists (*.m3u *.m3u8 *.pls);;All files (*)"));
   QStringList lists, others;
   for (const QString& file : picked)
     (ops::isImportableList(file.toStdString()) ? lists : others).append(file);
   SyncDialog1->AddSources(lists);
   if (!others.isEmpty())
-    ShowMessage(QStringLiteral("Only lists (.m3u, .m3u8, .pls) are synced as lists; a folder is "
-                               "added with Add folder."),
+    ShowMessage(tr("Only lists (.m3u, .m3u8, .pls) are synced as lists; a folder is "
+                   "added with Add folder."),
                 others.join(QLatin1Char('\n')));
 }
 
@@ -225,7 +225,7 @@ void TMainForm::SyncPlanClick() {
   // The plan reads the drive's lists only: a copy, as a write has.
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
   ops::SyncPlan plan;
-  if (!RunWork(QStringLiteral("Planning the sync"),
+  if (!RunWork(tr("Planning the sync"),
                [&](TWorkProgress&) { plan = ops::planSync(*work, options); }))
     return;
   const QString summary = planSummary(plan);
@@ -244,13 +244,13 @@ void TMainForm::SyncApplyClick() {
   if (!SettleUnwritten()) return;
   if (ops::hasUnwrittenChanges(*Work)) Reload();  // the user chose to discard them
   if (SyncDialog1->RemoveUnwantedBox->isChecked() &&
-      !ConfirmDelete(QStringLiteral("Remove from the player the tracks and playlists sync put "
-                                    "there that the sources no longer hold?")))
+      !ConfirmDelete(tr("Remove from the player the tracks and playlists sync put "
+                        "there that the sources no longer hold?")))
     return;
   ops::SyncOptions options = SyncOptionsChosen();
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
   ops::SyncReport report;
-  const bool ran = RunWork(QStringLiteral("Syncing"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(tr("Syncing"), [&](TWorkProgress& progress) {
     options.progress = WritingOn(progress);
     options.converting = ConvertingOn(progress);
     report = ops::applySync(*work, options);
@@ -266,8 +266,7 @@ void TMainForm::SyncApplyClick() {
   }
   const QString summary = applySummary(report);
   SyncDialog1->SetResult(summary.section(QLatin1Char('\n'), 0, 0));
-  const QString details =
-      QStringLiteral("What the sync set out to do:\n\n") + planDetails(report.plan);
+  const QString details = tr("What the sync set out to do:\n\n") + planDetails(report.plan);
   if (report.ok() && report.refused.empty())
     ShowInfo(summary, details);
   else

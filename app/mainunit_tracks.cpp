@@ -37,7 +37,7 @@ TWriteSummary writeSummary(const ops::TrackWriteReport& report) {
   for (const std::string& warning : report.warnings)
     warned += QStringLiteral("\n  ") + QString::fromStdString(warning);
   if (!warned.isEmpty())
-    warned = QStringLiteral(
+    warned = TMainForm::tr(
                  "Warning: these files were converted with faults and written all the "
                  "same:") +
              warned;
@@ -48,21 +48,22 @@ TWriteSummary writeSummary(const ops::TrackWriteReport& report) {
                    .arg(QString::fromStdString(f.path), QString::fromStdString(f.reason));
   QString summary;
   if (!report.error.empty()) {
-    summary = QStringLiteral("The write stopped: %1.").arg(QString::fromStdString(report.error));
+    summary = TMainForm::tr("The write stopped: %1.").arg(QString::fromStdString(report.error));
   } else if (!report.refused.empty()) {
     const std::string& first = report.refused.front().reason;
     const bool same = std::all_of(report.refused.begin(), report.refused.end(),
                                   [&first](const ops::Refusal& f) { return f.reason == first; });
-    summary = QStringLiteral("%1 of %2 tracks were not written: %3")
+    summary = TMainForm::tr("%1 of %n tracks were not written: %2", nullptr,
+                            static_cast<int>(report.refused.size()) + report.written)
                   .arg(report.refused.size())
-                  .arg(static_cast<qsizetype>(report.refused.size()) + report.written)
                   .arg(same ? QString::fromStdString(first)
-                            : QStringLiteral("see the details for each file"));
+                            : TMainForm::tr("see the details for each file"));
   } else {
     summary = QString::fromStdString(report.message()).trimmed();
   }
   if (report.noFreeNumber && report.error.empty() && !report.refused.empty())
-    summary += QStringLiteral("\nThe drive holds 999 tracks, the most the player can number.");
+    summary += QStringLiteral("\n") +
+               TMainForm::tr("The drive holds 999 tracks, the most the player can number.");
   if (!warned.isEmpty()) summary += QStringLiteral("\n") + warned;
   return {summary, details, true};
 }
@@ -70,12 +71,14 @@ TWriteSummary writeSummary(const ops::TrackWriteReport& report) {
 // "Delete 3 tracks from the player?" with the first few titles.
 QString deleteQuestion(const QStringList& titles) {
   constexpr int kShown = 5;
-  QString text = titles.size() == 1
-                     ? QStringLiteral("Delete this track from the player?")
-                     : QStringLiteral("Delete these %1 tracks from the player?").arg(titles.size());
+  QString text = titles.size() == 1 ? TMainForm::tr("Delete this track from the player?")
+                                    : TMainForm::tr("Delete these %n tracks from the player?",
+                                                    nullptr, static_cast<int>(titles.size()));
   for (int i = 0; i < std::min<int>(kShown, static_cast<int>(titles.size())); ++i)
     text += QStringLiteral("\n  ") + titles[i];
-  if (titles.size() > kShown) text += QStringLiteral("\n  and %1 more").arg(titles.size() - kShown);
+  if (titles.size() > kShown)
+    text += QStringLiteral("\n  ") +
+            TMainForm::tr("and %n more", nullptr, static_cast<int>(titles.size()) - kShown);
   return text;
 }
 
@@ -86,7 +89,7 @@ QString describe(const ops::CheckReport& report) {
     text += QStringLiteral("%1: %2").arg(QString::fromUtf8(ops::kindText(f.kind)),
                                          QString::fromStdString(f.subject));
     if (!f.detail.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(f.detail));
-    if (f.repaired) text += QStringLiteral(", repaired");
+    if (f.repaired) text += TMainForm::tr(", repaired");
     text += QLatin1Char('\n');
   }
   if (!report.error.empty()) text += QString::fromStdString(report.error);
@@ -109,11 +112,11 @@ void TMainForm::Reload() {
   const auto diskSpace = FEnv.diskSpace;
   const ops::WorkspacePtr loaded = ops::emptyWorkspace();
   ops::Space capacity;
-  const bool ran = RunWork(QStringLiteral("Reading the drive"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(tr("Reading the drive"), [&](TWorkProgress& progress) {
     ops::LoadSettings settings;
     settings.tags = tags;
     settings.progress = [&progress](int done, int count) {
-      return progress.Report(done, count, QStringLiteral("Track %1 of %2").arg(done).arg(count));
+      return progress.Report(done, count, tr("Track %1 of %2").arg(done).arg(count));
     };
     ops::reloadWorkspace(*loaded, drive, settings);
     // Here too: the first query after a FAT drive is mounted counts its free clusters.
@@ -152,7 +155,7 @@ void TMainForm::DriveComboBox1Change(char letter) {
 void TMainForm::WriteButtonClick() {
   SyncSelections();
   if (!ops::isLoaded(*Work)) {
-    ShowMessage(QStringLiteral("No drive is read: choose the player's drive first."));
+    ShowMessage(tr("No drive is read: choose the player's drive first."));
     return;
   }
   const TWriteSummary written = WriteAll();
@@ -183,7 +186,7 @@ ops::ConvertProgress TMainForm::ConvertingOn(TWorkProgress& progress) {
   return [&progress](const ops::ConvertStep& step) {
     const QString name = QFileInfo(QString::fromStdString(step.source)).fileName();
     return progress.Report(static_cast<int>(step.overall * kSteps), kSteps,
-                           QStringLiteral("Converting %1 of %2: %3 \u2014 %4%")
+                           tr("Converting %1 of %2: %3 — %4%")
                                .arg(step.file)
                                .arg(step.count)
                                .arg(name)
@@ -197,7 +200,7 @@ ops::WriteProgress TMainForm::WritingOn(TWorkProgress& progress) {
     constexpr std::int64_t kUnit = 1 << 10;
     return progress.Report(static_cast<int>(flushed / kUnit),
                            static_cast<int>(std::max<std::int64_t>(total / kUnit, 1)),
-                           QStringLiteral("Track %1 of %2: %3 of %4 MB on the drive")
+                           tr("Track %1 of %2: %3 of %4 MB on the drive")
                                .arg(std::min(done + 1, count))
                                .arg(count)
                                .arg(megabytes(flushed), megabytes(total)));
@@ -212,7 +215,7 @@ ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
   ops::TrackWriteReport report;
   // The worker has its own copy: the window repaints its lists meanwhile.
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
-  const bool ran = RunWork(QStringLiteral("Writing tracks"), [&](TWorkProgress& progress) {
+  const bool ran = RunWork(tr("Writing tracks"), [&](TWorkProgress& progress) {
     settings.progress = WritingOn(progress);
     settings.converting = ConvertingOn(progress);
     report = ops::writeTracks(*work, settings);
@@ -223,8 +226,8 @@ ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
 }
 
 bool TMainForm::ConfirmInit() {
-  return Confirm(QStringLiteral("%1 holds no player layout (no H2.PL and no MUSIC folder). Make "
-                                "it a player's drive?")
+  return Confirm(tr("%1 holds no player layout (no H2.PL and no MUSIC folder). Make "
+                    "it a player's drive?")
                      .arg(QString::fromStdString(ops::loadedDrive(*Work).root.string())));
 }
 
@@ -238,7 +241,7 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
   ops::Space capacity;
   // The files are read, and then sized, off the window's thread, into a copy as a write is.
   const ops::WorkspacePtr work = ops::copyWorkspace(*Work);
-  if (!RunWork(QStringLiteral("Reading the files"), [&](TWorkProgress&) {
+  if (!RunWork(tr("Reading the files"), [&](TWorkProgress&) {
         report = ops::addFiles(*work, names, options);
         capacity = MeasureCapacity(diskSpace, *work);
       }))
@@ -253,12 +256,11 @@ void TMainForm::AddFiles(const std::vector<std::string>& names) {
     // Room is the write's to judge: a file that does not fit stays pending, and the message says
     // so.
     const TWriteSummary written =
-        ops::isLoaded(*Work)
-            ? WriteAll()
-            : TWriteSummary{QStringLiteral("No drive is read: choose the player's drive "
-                                           "first."),
-                            {},
-                            false};
+        ops::isLoaded(*Work) ? WriteAll()
+                             : TWriteSummary{tr("No drive is read: choose the player's drive "
+                                                "first."),
+                                             {},
+                                             false};
     if (!written.summary.isEmpty() && !problem.isEmpty()) problem += QStringLiteral("\n");
     problem += written.summary;
     details = written.details;
@@ -276,8 +278,7 @@ void TMainForm::DropDst1FileDrop(QObject*, const QStringList& Files, int, int) {
   SyncSelections();
   const TDroppedNames dropped = ExpandDroppedFolders(Files);
   if (!dropped.emptyFolders.isEmpty())
-    ShowMessage(
-        QStringLiteral("No MP3 files in %1.").arg(dropped.emptyFolders.join(QStringLiteral(", "))));
+    ShowMessage(tr("No MP3 files in %1.").arg(dropped.emptyFolders.join(QStringLiteral(", "))));
   if (!dropped.files.empty()) AddFiles(dropped.files);
 }
 
@@ -344,7 +345,7 @@ void TMainForm::Play1Click() {
   SyncSelections();
   for (const std::filesystem::path& path : ops::playPaths(*Work, *list)) {
     if (!OpenFile(path)) {
-      ShowMessage(QStringLiteral("No program on this desktop opens %1.")
+      ShowMessage(tr("No program on this desktop opens %1.")
                       .arg(QString::fromStdString(path.filename().string())));
       return;
     }
@@ -361,14 +362,14 @@ void TMainForm::OpenLog1Click() {
   const std::filesystem::path log = ops::driveLogFile();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(log, ec)) {
-    ShowInfo(QStringLiteral("Nothing has been logged yet: the log (%1) begins with the first "
-                            "change to a drive.")
+    ShowInfo(tr("Nothing has been logged yet: the log (%1) begins with the first "
+                "change to a drive.")
                  .arg(QString::fromStdString(log.string())));
     return;
   }
   if (!OpenFile(log))
-    ShowMessage(QStringLiteral("No program on this desktop opens %1.")
-                    .arg(QString::fromStdString(log.string())));
+    ShowMessage(
+        tr("No program on this desktop opens %1.").arg(QString::fromStdString(log.string())));
 }
 
 void TMainForm::CheckDrive1Click() {
@@ -376,35 +377,35 @@ void TMainForm::CheckDrive1Click() {
   const ops::LabelSettings labels = LabelSettings();
   const ops::DriveRef drive = ops::loadedDrive(*Work);
   ops::CheckReport report;
-  if (!RunWork(QStringLiteral("Checking the drive"), [&](TWorkProgress&) {
+  if (!RunWork(tr("Checking the drive"), [&](TWorkProgress&) {
         report = ops::checkDrive(drive, ops::CheckMode::Look, labels);
       }))
     return;
   if (!report.error.empty()) {
-    ShowMessage(QString::fromStdString("The drive could not be checked: " + report.error));
+    ShowMessage(tr("The drive could not be checked: %1").arg(QString::fromStdString(report.error)));
     return;
   }
   if (report.consistent()) {
-    ShowInfo(QStringLiteral("The drive is consistent."));
+    ShowInfo(tr("The drive is consistent."));
     return;
   }
   const QString found = describe(report);
   // The repair reads the drive again afterwards, which would drop unwritten work.
   if (ops::hasUnwrittenChanges(*Work)) {
     ShowBox(found, {},
-            QStringLiteral("Write or drop the changes not yet written, then check again to "
-                           "repair the drive."));
+            tr("Write or drop the changes not yet written, then check again to "
+               "repair the drive."));
     return;
   }
   // However many problems are listed, the question and its buttons stay on the screen.
-  const qsizetype count = static_cast<qsizetype>(report.findings.size());
-  const QString counted = QStringLiteral("The check found %1 problem%2:\n%3")
-                              .arg(count)
-                              .arg(count == 1 ? QString() : QStringLiteral("s"), found.trimmed());
-  if (AskBox(TBoxText{counted, {}, QStringLiteral("Repair the drive now?")},
-             {QStringLiteral("Repair"), QStringLiteral("Cancel")}, nullptr) != 0)
+  const int count = static_cast<int>(report.findings.size());
+  const QString counted = (count == 1 ? tr("The check found 1 problem:\n%1")
+                                      : tr("The check found %n problems:\n%1", nullptr, count))
+                              .arg(found.trimmed());
+  if (AskBox(TBoxText{counted, {}, tr("Repair the drive now?")}, {tr("Repair"), tr("Cancel")},
+             nullptr) != 0)
     return;
-  if (!RunWork(QStringLiteral("Repairing the drive"), [&](TWorkProgress&) {
+  if (!RunWork(tr("Repairing the drive"), [&](TWorkProgress&) {
         report = ops::checkDrive(drive, ops::CheckMode::Repair, labels);
       }))
     return;
@@ -426,17 +427,17 @@ QString addFilesFilter() {
     const QString lower = QStringLiteral("*.") + QLatin1StringView(ext);
     patterns << lower << lower.toUpper();
   }
-  return QStringLiteral("Audio files and lists (%1);;All files (*)")
+  return TMainForm::tr("Audio files and lists (%1);;All files (*)")
       .arg(patterns.join(QLatin1Char(' ')));
 }
 
 }  // namespace
 
 void TMainForm::AddFiles1Click() {
-  const QStringList files = FEnv.pickFiles
-                                ? FEnv.pickFiles(false)
-                                : QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"),
-                                                                QString(), addFilesFilter());
+  const QStringList files =
+      FEnv.pickFiles
+          ? FEnv.pickFiles(false)
+          : QFileDialog::getOpenFileNames(this, tr("Add files"), QString(), addFilesFilter());
   if (files.isEmpty()) return;
   SyncSelections();
   std::vector<std::string> names;
@@ -449,7 +450,7 @@ void TMainForm::AddFolder1Click() {
   if (FEnv.pickFiles) {
     picked = FEnv.pickFiles(true);
   } else {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Add folder"));
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add folder"));
     if (!folder.isEmpty()) picked.append(folder);
   }
   if (picked.isEmpty()) return;
@@ -458,7 +459,7 @@ void TMainForm::AddFolder1Click() {
   for (const std::string& file : ops::audioFilesOf(picked.first().toStdString()))
     names.push_back(file);
   if (names.empty()) {
-    ShowMessage(QStringLiteral("No MP3 files in %1.").arg(picked.first()));
+    ShowMessage(tr("No MP3 files in %1.").arg(picked.first()));
     return;
   }
   AddFiles(names);
@@ -476,9 +477,8 @@ void TMainForm::SortTracks(ops::SortBy by, ops::SortOrder order) {
 void TMainForm::SelectDuplicates1Click() {
   const int selected = ops::markDuplicates(*Work);
   ShowLists();
-  StatusBar1->showMessage(selected == 0
-                              ? QStringLiteral("No duplicates in the track list.")
-                              : QStringLiteral("%1 rows repeat another one.").arg(selected),
+  StatusBar1->showMessage(selected == 0 ? tr("No duplicates in the track list.")
+                                        : tr("%1 rows repeat another one.").arg(selected),
                           5000);
 }
 

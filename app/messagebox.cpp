@@ -2,6 +2,7 @@
 #include "app/messagebox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <algorithm>
@@ -42,10 +43,12 @@ TBoxText TBoxText::Fitted() const {
   }
   const qsizetype moved = lines.size() - kept;
   TBoxText fitted = *this;
-  fitted.text = QStringList(lines.mid(0, kept)).join(QLatin1Char('\n')) +
-                QStringLiteral("\n\u2026 and %1 more line%2 under Show details.")
-                    .arg(moved)
-                    .arg(moved == 1 ? QString() : QStringLiteral("s"));
+  fitted.text =
+      QStringList(lines.mid(0, kept)).join(QLatin1Char('\n')) + QStringLiteral("\n\u2026 ") +
+      (moved == 1
+           ? QCoreApplication::translate("TMessageBox", "and 1 more line under Show details.")
+           : QCoreApplication::translate("TMessageBox", "and %n more lines under Show details.",
+                                         nullptr, static_cast<int>(moved)));
   fitted.details = joinedParts({QStringList(lines.mid(kept)).join(QLatin1Char('\n')), details});
   return fitted;
 }
@@ -72,7 +75,7 @@ int TMessageBox::Exec(QWidget* parent, QMessageBox::Icon icon, const TBoxText& s
   if (!fitted.details.isEmpty()) box.setDetailedText(fitted.details);
   QCheckBox* dontAsk = nullptr;
   if (dontAskAgain != nullptr) {
-    dontAsk = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+    dontAsk = new QCheckBox(QCoreApplication::translate("TMessageBox", "Don't ask again"), &box);
     box.setCheckBox(dontAsk);
   }
   box.exec();

@@ -12,21 +12,21 @@
 namespace {
 
 constexpr std::array<std::pair<ops::Column, const char*>, 11> kTagFields{{
-    {ops::kTitle, "Title"},
-    {ops::kArtist, "Artist"},
-    {ops::kAlbum, "Album"},
-    {ops::kTrackNumber, "Track"},
-    {ops::kYear, "Year"},
-    {ops::kGenre, "Genre"},
-    {ops::kComment, "Comment"},
-    {ops::kDuration, "Length"},
-    {ops::kBitRate, "Bit rate"},
-    {ops::kSampleRate, "Sample rate"},
-    {ops::kFileSize, "File size"},
+    {ops::kTitle, QT_TRANSLATE_NOOP("TPropertiesDialog", "Title")},
+    {ops::kArtist, QT_TRANSLATE_NOOP("TPropertiesDialog", "Artist")},
+    {ops::kAlbum, QT_TRANSLATE_NOOP("TPropertiesDialog", "Album")},
+    {ops::kTrackNumber, QT_TRANSLATE_NOOP("TPropertiesDialog", "Track")},
+    {ops::kYear, QT_TRANSLATE_NOOP("TPropertiesDialog", "Year")},
+    {ops::kGenre, QT_TRANSLATE_NOOP("TPropertiesDialog", "Genre")},
+    {ops::kComment, QT_TRANSLATE_NOOP("TPropertiesDialog", "Comment")},
+    {ops::kDuration, QT_TRANSLATE_NOOP("TPropertiesDialog", "Length")},
+    {ops::kBitRate, QT_TRANSLATE_NOOP("TPropertiesDialog", "Bit rate")},
+    {ops::kSampleRate, QT_TRANSLATE_NOOP("TPropertiesDialog", "Sample rate")},
+    {ops::kFileSize, QT_TRANSLATE_NOOP("TPropertiesDialog", "File size")},
 }};
 
 void addField(TPropertiesDialog::Fields& fields, const char* label, const QString& value) {
-  if (!value.isEmpty()) fields.emplace_back(QString::fromUtf8(label), value);
+  if (!value.isEmpty()) fields.emplace_back(TPropertiesDialog::tr(label), value);
 }
 
 void addTexts(TPropertiesDialog::Fields& fields,
@@ -39,7 +39,7 @@ void addTexts(TPropertiesDialog::Fields& fields,
 
 TPropertiesDialog::TPropertiesDialog(const QString& name, const Fields& fields, QWidget* parent)
     : QDialog(parent), FFields(fields) {
-  setWindowTitle(QStringLiteral("Properties of %1").arg(name));
+  setWindowTitle(tr("Properties of %1").arg(name));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   for (const auto& [label, value] : FFields) {
@@ -59,21 +59,25 @@ TPropertiesDialog::Fields TPropertiesDialog::FieldsOf(const ops::FileInfo& info)
   addTexts(fields, info.texts);
   const ops::StreamFigures& s = info.stream;
   if (s.valid) {
-    addField(fields, "Stream",
+    addField(fields, QT_TRANSLATE_NOOP("TPropertiesDialog", "Stream"),
              QStringLiteral("%1 %2, %3")
                  .arg(QString::fromStdString(s.version), QString::fromStdString(s.layer),
                       QString::fromStdString(s.channelMode)));
-    addField(fields, "Frames", QLocale().toString(static_cast<qlonglong>(s.frames)));
-    addField(fields, "Encoder", QString::fromStdString(s.encoder));
+    addField(fields, QT_TRANSLATE_NOOP("TPropertiesDialog", "Frames"),
+             QLocale().toString(static_cast<qlonglong>(s.frames)));
+    addField(fields, QT_TRANSLATE_NOOP("TPropertiesDialog", "Encoder"),
+             QString::fromStdString(s.encoder));
   }
-  addField(fields, "Levelled by", QString::fromStdString(info.gain));
+  addField(fields, QT_TRANSLATE_NOOP("TPropertiesDialog", "Levelled by"),
+           QString::fromStdString(info.gain));
   return fields;
 }
 
 TPropertiesDialog::Fields TPropertiesDialog::FieldsOf(const ops::Row& row) {
   Fields fields;
   addTexts(fields, row.texts);
-  addField(fields, "Levelled by", QString::fromStdString(row.gain));
+  addField(fields, QT_TRANSLATE_NOOP("TPropertiesDialog", "Levelled by"),
+           QString::fromStdString(row.gain));
   return fields;
 }
 

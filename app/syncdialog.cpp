@@ -11,7 +11,7 @@
 
 TSyncDialog::TSyncDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SyncDialog"));
-  setWindowTitle(QStringLiteral("Sync"));
+  setWindowTitle(tr("Sync"));
   resize(520, 380);
   auto* layout = new QVBoxLayout(this);
   PlayerLabel = new QLabel(this);
@@ -23,17 +23,17 @@ TSyncDialog::TSyncDialog(QWidget* parent) : QDialog(parent) {
   SourceList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   sources->addWidget(SourceList, 1);
   auto* sourceButtons = new QVBoxLayout();
-  AddFolderButton = new QPushButton(QStringLiteral("Add &folder..."), this);
-  AddListButton = new QPushButton(QStringLiteral("Add &list..."), this);
-  RemoveButton = new QPushButton(QStringLiteral("&Remove"), this);
+  AddFolderButton = new QPushButton(tr("Add &folder..."), this);
+  AddListButton = new QPushButton(tr("Add &list..."), this);
+  RemoveButton = new QPushButton(tr("&Remove"), this);
   for (QPushButton* b : {AddFolderButton, AddListButton, RemoveButton}) sourceButtons->addWidget(b);
   sourceButtons->addStretch(1);
   sources->addLayout(sourceButtons);
   layout->addLayout(sources, 1);
 
   RemoveUnwantedBox = new QCheckBox(
-      QStringLiteral("Remove what the sources no longer hold (only tracks sync put there)"), this);
-  FillBox = new QCheckBox(QStringLiteral("Add what fits when not all does"), this);
+      tr("Remove what the sources no longer hold (only tracks sync put there)"), this);
+  FillBox = new QCheckBox(tr("Add what fits when not all does"), this);
   layout->addWidget(RemoveUnwantedBox);
   layout->addWidget(FillBox);
   ResultLabel = new QLabel(this);
@@ -42,9 +42,9 @@ TSyncDialog::TSyncDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ResultLabel);
 
   auto* actions = new QHBoxLayout();
-  PlanButton = new QPushButton(QStringLiteral("Show &plan"), this);
-  ApplyButton = new QPushButton(QStringLiteral("&Apply"), this);
-  CloseButton = new QPushButton(QStringLiteral("Close"), this);
+  PlanButton = new QPushButton(tr("Show &plan"), this);
+  ApplyButton = new QPushButton(tr("&Apply"), this);
+  CloseButton = new QPushButton(tr("Close"), this);
   actions->addStretch(1);
   for (QPushButton* b : {PlanButton, ApplyButton, CloseButton}) {
     b->setAutoDefault(false);  // Enter in the list must not apply a sync

@@ -27,8 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://trackdeck.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The default label face.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
-# Safe eject powers the player off through it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udisks2)
+# Safe eject powers the player off through it; Qt's translations give the standard dialogs the
+# window's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -44,7 +44,8 @@ void TControlHook::EnableHook(bool enable) {
   }
   QWidget* target = DetectTargetComponent();
   if (target == nullptr) {
-    if (FTarget == htForm) throw std::runtime_error("フック先を特定できません。");
+    if (FTarget == htForm)
+      throw std::runtime_error(tr("The window to hook cannot be found.").toStdString());
     return;
   }
   FHooked = target;

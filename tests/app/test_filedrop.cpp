@@ -164,7 +164,7 @@ class TestFileDrop : public QObject {
     try {
       orphan.SetTarget(htForm);
     } catch (const std::runtime_error& e) {
-      QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("フック先を特定できません。"));
+      QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The window to hook cannot be found."));
     }
   }
 

@@ -186,7 +186,7 @@ void TestMainForm::unwritableSettingsKeepWindowOpen() {
   QVERIFY(!form.close());
   QVERIFY(form.isVisible());
   QCOMPARE(fx.messages.size(), std::size_t{1});
-  QVERIFY(fx.messages[0].endsWith(QStringLiteral(" に書き込めません")));
+  QVERIFY(fx.messages[0].endsWith(QStringLiteral(" cannot be written.")));
   QVERIFY(fx.messages[0].contains(QStringLiteral("file-not-folder")));
 }
 
