@@ -1,8 +1,6 @@
 // Loudness by the audio's identity, measured once, and the gains it gives.
 #include "ops/levelling.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -150,27 +148,18 @@ std::map<std::string, double> levelledTracks(const platform::Drive& drive) {
   std::map<std::string, double> gains;
   SyncMemory memory;
   for (const LevelledTrack& t : memory.levelledOn(playerKey(toDriveRef(drive)))) {
-    const auto path =
-        platform::isPlainName(t.name) ? drive.resolve("\\MUSIC\\" + t.name) : std::nullopt;
-    struct stat st {};
-    if (!path || ::stat(path->c_str(), &st) != 0 || st.st_size != t.trackSize ||
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec !=
-            t.trackMtime)
-      continue;
-    gains[t.name] = t.gainDb;
+    const auto now = trackStamp(drive, t.name);
+    if (now && now->size == t.trackSize && now->mtime == t.trackMtime) gains[t.name] = t.gainDb;
   }
   return gains;
 }
 
 void rememberLevelled(const platform::Drive& drive, const std::string& name, double gainDb) {
-  const auto path = platform::isPlainName(name) ? drive.resolve("\\MUSIC\\" + name) : std::nullopt;
-  struct stat st {};
-  if (!path || ::stat(path->c_str(), &st) != 0) return;
+  const auto now = trackStamp(drive, name);
+  if (!now) return;
   SyncMemory memory;
-  (void)memory.rememberLevelled(
-      playerKey(toDriveRef(drive)),
-      {name, static_cast<std::int64_t>(st.st_size),
-       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, gainDb});
+  (void)memory.rememberLevelled(playerKey(toDriveRef(drive)),
+                                {name, now->size, now->mtime, gainDb});
 }
 
 std::string gainText(double gainDb) {

@@ -1,8 +1,6 @@
 // Sync: the sources read and matched with the player, the plan, and its carrying out.
 #include "ops/sync.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -85,22 +83,15 @@ namespace {
 using Work = SyncWork;
 
 std::optional<SourceFile> statFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return SourceFile{path, static_cast<std::int64_t>(st.st_size),
-                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-// The player's track file as it is now: size and modification time, or nothing.
-std::optional<SourceFile> trackFile(const platform::Drive& drive, const std::string& name) {
-  const auto path = platform::isPlainName(name) ? drive.resolve("\\MUSIC\\" + name) : std::nullopt;
-  return path ? statFile(path->string()) : std::nullopt;
+  const auto stamp = stampOf(path);
+  if (!stamp) return std::nullopt;
+  return SourceFile{path, stamp->size, stamp->mtime};
 }
 
 // A track the memory says sync wrote is still that track: the user may have
 // deleted it and another taken its number.
 bool stillWritten(const platform::Drive& drive, const SyncedTrack& track) {
-  const auto file = trackFile(drive, track.name);
+  const auto file = trackStamp(drive, track.name);
   return file && file->size == track.trackSize && file->mtime == track.trackMtime;
 }
 
@@ -282,7 +273,7 @@ void planRemovals(const Workspace& ws, const SyncOptions& options, Work& work) {
     if (!managed.contains(row.caption)) {
       work.plan.kept.push_back(row.caption);
     } else if (options.removeUnwanted) {
-      const auto file = trackFile(ws.drive, row.caption);
+      const auto file = trackStamp(ws.drive, row.caption);
       work.plan.remove.push_back({{}, row.caption, file ? file->size : rowBytes(row), false});
     }
   }
@@ -427,7 +418,7 @@ Work plan(Workspace& ws, const SyncOptions& options) {
 SyncedTrack syncedTrack(const platform::Drive& drive, const std::string& name,
                         const std::string& source, const SyncOptions& options, bool converted) {
   SyncedTrack track;
-  if (const auto file = trackFile(drive, name)) {
+  if (const auto file = trackStamp(drive, name)) {
     track.trackSize = file->size;
     track.trackMtime = file->mtime;
   }

@@ -1,11 +1,15 @@
 // The sync memory: an SQLite file of the user's.
 #include "ops/syncmemory.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
+#include "platform/drive.h"
+#include "platform/fileops.h"
 #include "platform/sqlite.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +60,18 @@ std::string hundredths(double value) { return std::to_string(std::llround(value 
 double fromHundredths(const std::string& text) { return static_cast<double>(number(text)) / 100; }
 
 }  // namespace
+
+std::optional<FileStamp> stampOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::int64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> trackStamp(const platform::Drive& drive, const std::string& name) {
+  const auto path = platform::isPlainName(name) ? drive.resolve("\\MUSIC\\" + name) : std::nullopt;
+  return path ? stampOf(*path) : std::nullopt;
+}
 
 fs::path SyncMemory::defaultFile() {
   const char* data = std::getenv("XDG_DATA_HOME");

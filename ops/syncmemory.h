@@ -14,6 +14,10 @@ namespace platform {
 class SqliteDb;
 }
 
+namespace platform {
+class Drive;
+}
+
 namespace ops {
 
 // A track sync put on a player, as it was when written.
@@ -39,6 +43,18 @@ struct SyncedList {
   // Empty when remembered by the second version, which kept no name.
   std::string name;
 };
+
+// A file's size and modification time (nanoseconds): what the memory checks a
+// track it knows against.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;
+};
+// The regular file at path, or nothing.
+[[nodiscard]] std::optional<FileStamp> stampOf(const std::filesystem::path& path);
+// The player's \MUSIC\<name> as it is now, or nothing.
+[[nodiscard]] std::optional<FileStamp> trackStamp(const platform::Drive& drive,
+                                                  const std::string& name);
 
 // How loud a recording is, measured once.
 struct KnownLoudness {
