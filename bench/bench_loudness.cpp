@@ -84,6 +84,20 @@ void BM_MeasureMp3(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureMp3)->Unit(benchmark::kMillisecond);
 
+// What levelling adds to a converting add: the measure of a FLAC source before it is converted.
+void BM_MeasureFlac(benchmark::State& state) {
+  const Sources& s = sources();
+  if (!s.made()) state.SkipWithError("ffmpeg could not make the sources");
+  for (auto _ : state) {
+    const convert::Loudness loudness = convert::measureLoudness(s.flac());
+    if (!loudness.valid || loudness.fromTags) state.SkipWithError("not measured");
+    benchmark::DoNotOptimize(loudness);
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kFlacSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MeasureFlac)->Unit(benchmark::kMillisecond);
+
 // A conversion without a gain, and with one: the multiply is a small share of decoding and
 // encoding.
 void BM_ConvertWithGain(benchmark::State& state) {
