@@ -326,14 +326,16 @@ void planPlaylists(const Workspace& ws, const SyncOptions& options, Work& work) 
     given.insert(list.path);
     PlannedPlaylist planned;
     planned.list = list.path;
-    planned.name = list.name;
     planned.entries = static_cast<int>(
         std::min(list.entries.size(), static_cast<std::size_t>(device::kMaxIndexRows)));
     const int slot = slotOf(ws, work, list, options.tags);
+    // The name as the player will show it, which the plan shows before it is stored.
     if (slot < 0) {
       planned.action = PlannedPlaylist::Action::Create;
+      planned.name = platform::cp932ToUtf8(playlistNameFor(list.name, options.tags).stored);
     } else {
       const auto at = static_cast<std::size_t>(slot);
+      planned.name = platform::cp932ToUtf8(ws.catalogue.names[at]);
       planned.file = playlists::fileNameOf(ws.catalogue.PlaylistPath[at]);
       std::vector<std::string> names;
       for (const std::string& entry : list.entries) names.push_back(trackOf(work, entry));

@@ -285,6 +285,10 @@ TEST(Sync, ListNamesAreTransliteratedAndEarlierPlaylistsKept) {
     const fs::path list = l.list("Fr\xC3\xA5n.m3u8", {l.song("Album A/01.mp3", "One", 1)});
     ops::SyncOptions o = l.options({list});
     o.tags.unicode = unicode;
+    ops::Workspace ws = l.load();
+    const ops::SyncPlan plan = ops::planSync(ws, o);
+    ASSERT_EQ(plan.playlists.size(), 1U);
+    EXPECT_EQ(plan.playlists[0].name, unicode ? "Fran" : "Fr?n") << "shown as it will be stored";
     ASSERT_TRUE(l.sync(o).ok());
     EXPECT_EQ(nameOf(l), std::string(unicode ? "Fran" : "Fr?n") + '\0');
   }
@@ -297,6 +301,7 @@ TEST(Sync, ListNamesAreTransliteratedAndEarlierPlaylistsKept) {
   const ops::SyncPlan plan = ops::planSync(ws, earlier.options({list}));
   ASSERT_EQ(plan.playlists.size(), 1U);
   EXPECT_EQ(plan.playlists[0].action, ops::PlannedPlaylist::Action::Update);
+  EXPECT_EQ(plan.playlists[0].name, "Fr?n");
   ASSERT_TRUE(earlier.sync(earlier.options({list})).ok());
   EXPECT_EQ(earlier.d.get("ROOT.PL"), "1,1\n\\LIST001.PL\n");
 }
