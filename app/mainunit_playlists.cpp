@@ -48,7 +48,7 @@ void TMainForm::ListNameEditChange() {
 }
 
 std::optional<std::string> TMainForm::StorableName(const QString& typed) {
-  const ops::PlaylistName name = ops::playlistNameFor(typed.toStdString());
+  const ops::PlaylistName name = ops::playlistNameFor(typed.toStdString(), TagSettings());
   if (name.whole()) return name.stored;
   // Shown as it would be stored, so the user knows what the player will show.
   if (name.stored.empty() ||

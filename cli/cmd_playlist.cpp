@@ -158,15 +158,24 @@ ops::LabelFont labelFont(const Words& w) {
   return font;
 }
 
-// The name in the label's code page, or nullopt (said why) when it cannot be stored as typed.
-std::optional<std::string> storableName(const std::string& typed) {
-  const ops::PlaylistName name = ops::playlistNameFor(typed);
-  if (name.whole()) return name.stored;
+// The name in the label's code page, or nullopt (said why) when it cannot be
+// stored as typed; characters the code page lacks only spelled with its own do not stop it.
+std::optional<ops::PlaylistName> storableName(const std::string& typed,
+                                              const ops::TagSettings& tags) {
+  ops::PlaylistName name = ops::playlistNameFor(typed, tags);
+  if (name.storableAsIs()) return name;
   std::fprintf(
       stderr,
       "trackdeck-cli: the playlist name cannot be stored as typed: %s (it would be \"%s\")\n",
       name.problem.c_str(), ops::fromPlayerText(name.stored).c_str());
   return std::nullopt;
+}
+
+// A name stored in other characters than typed is said: the player shows the stored one.
+void sayStoredName(const ops::PlaylistName& name) {
+  if (name.whole()) return;
+  std::fprintf(stderr, "trackdeck-cli: the playlist is named \"%s\" (%s)\n",
+               ops::fromPlayerText(name.stored).c_str(), name.problem.c_str());
 }
 
 // Where the verb's DRIVE stands; nullopt for no verb of playlist.
@@ -177,32 +186,36 @@ std::optional<cli::DriveSlot> driveSlotOf(const std::string& verb) {
   return std::nullopt;
 }
 
-int playlistNew(const Words& w) {
+int playlistNew(const Words& w, const ops::TagSettings& tags) {
   if (w.words.size() != 3) return usageError("usage: playlist new [--init] DRIVE NAME");
   if (w.words[2].empty()) return usageError("the playlist name is empty");
-  const auto name = storableName(w.words[2]);
+  const auto name = storableName(w.words[2], tags);
   if (!name) return kFailed;
   auto s = openSession(w.words[1], w.init);
   if (!s) return kFailed;
-  if (const int status = report(ops::createPlaylist(*s, *name, labelFont(w), layoutFor(w.init)));
+  if (const int status =
+          report(ops::createPlaylist(*s, name->stored, labelFont(w), layoutFor(w.init)));
       status != 0)
     return status;
+  sayStoredName(*name);
   const std::vector<ops::PlaylistInfo> playlists = ops::playlistsOf(*s);
   std::printf("%zu\t%s\n", playlists.size(), playlists.back().file.c_str());
   return 0;
 }
 
-int playlistRename(const Words& w) {
+int playlistRename(const Words& w, const ops::TagSettings& tags) {
   if (w.words.size() != 4) return usageError("usage: playlist rename DRIVE N NAME");
   if (w.words[3].empty()) return usageError("the playlist name is empty");
-  const auto name = storableName(w.words[3]);
+  const auto name = storableName(w.words[3], tags);
   if (!name) return kFailed;
   auto s = openSession(w.words[1]);
   if (!s) return kFailed;
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   ops::choosePlaylist(*s, *slot);
-  return report(ops::replacePlaylistName(*s, *name, labelFont(w)));
+  const int status = report(ops::replacePlaylistName(*s, name->stored, labelFont(w)));
+  if (status == 0) sayStoredName(*name);
+  return status;
 }
 
 int playlistRemove(const Words& w) {
@@ -269,7 +282,7 @@ int playlistImport(const Words& w, const ops::TagSettings& tags) {
         "LIST [NAME]");
   const std::string name = w.words.size() == 4 ? w.words[3] : ops::importName(w.words[2]);
   if (name.empty()) return usageError("the playlist name is empty");
-  if (!storableName(name)) return kFailed;
+  if (!storableName(name, tags)) return kFailed;
   auto s = openSession(w.words[1], w.init);
   if (!s) return kFailed;
   // The import takes the lock itself once its files are read and converted:
@@ -350,8 +363,8 @@ int cli::runPlaylist(const Args& args, const ops::TagSettings& tags) {
   if (w->words.size() < 2)
     return usageError("usage: playlist new|rename|rm|up|down|add|drop|import DRIVE ...");
   const std::string& verb = w->words[0];
-  if (verb == "new") return playlistNew(*w);
-  if (verb == "rename") return playlistRename(*w);
+  if (verb == "new") return playlistNew(*w, tags);
+  if (verb == "rename") return playlistRename(*w, tags);
   if (verb == "rm") return playlistRemove(*w);
   if (verb == "up") return playlistMove(*w, ops::Direction::Up);
   if (verb == "down") return playlistMove(*w, ops::Direction::Down);

@@ -10,6 +10,7 @@
 #include "device/labelrenderer.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
+#include "platform/transliteration.h"
 
 namespace device {
 
@@ -70,6 +71,16 @@ void putLe(std::string& record, std::size_t offset, std::uint32_t value, std::si
 void putText(std::string& record, std::size_t field, std::string_view text) {
   const auto size = std::min(text.size(), kTextFieldSize);
   std::copy_n(text.data(), size, record.begin() + kTextOffset + field * kTextFieldSize);
+}
+
+// A text field's bytes: a spelling the code page could not hold whole
+// ("?" in the row's bytes) is spelled with characters it has. Rows read the
+// classic way have no spelling and keep their bytes; so do bytes that already
+// read as the spelling.
+std::string fieldText(const SubItems& sub, std::size_t item) {
+  const std::string& spelling = sub.unicode[item];
+  if (spelling.empty() || platform::cp932ToUtf8(sub[item]) == spelling) return sub[item];
+  return platform::utf8ToCp932Transliterated(spelling);
 }
 
 void putBitmap(std::string& record, const LabelBitmap& bitmap) {
@@ -179,7 +190,7 @@ std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap) {
   putLe(record, kSampleRateOffset, sampleRate, 4);
   putLe(record, kBitRateOffset, bitRate * 1000U, 4);
   for (std::size_t field = 0; field < kTextFieldCount; ++field) {
-    putText(record, field, sub[kTextFieldItems[field]]);
+    putText(record, field, fieldText(sub, static_cast<std::size_t>(kTextFieldItems[field])));
   }
   putBitmap(record, bitmap);
   return record;

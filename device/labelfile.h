@@ -34,6 +34,8 @@ struct LabelBitmap {
 [[nodiscard]] std::string buildLabelTextUtf8(std::string_view format, const SubItems& sub);
 
 // The record of a track label / a playlist label for an already rendered bitmap.
+// A track's text fields take the row's bytes, or, where they hold "?" for what
+// CP932 lacks of the text's full spelling, that spelling transliterated.
 [[nodiscard]] std::string encodeTrackLabel(const SubItems& sub, const LabelBitmap& bitmap);
 [[nodiscard]] std::string encodePlaylistLabel(std::string_view name, const LabelBitmap& bitmap);
 

@@ -61,7 +61,7 @@ std::vector<std::string> filesToAdd(const tracks::HostPlaylist& list, ImportRepo
 std::string refusal(const Workspace& ws, const PlaylistName& name, const ImportOptions& options,
                     bool anyFile) {
   if (name.stored.empty()) return "the playlist name is empty";
-  if (!name.whole() && !options.acceptFittedName)
+  if (!name.storableAsIs() && !options.acceptFittedName)
     return "the playlist name cannot be stored as given: " + name.problem;
   if (ws.catalogue.count() >= playlists::MaxPlaylists)
     return "the drive holds " + std::to_string(playlists::MaxPlaylists) + " playlists already";
@@ -224,7 +224,7 @@ ImportReport importInto(Workspace& ws, const std::filesystem::path& list,
     host->entries.resize(kMostEntries);
   }
   const std::vector<std::string> files = filesToAdd(*host, report);
-  const PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8);
+  const PlaylistName name = playlistNameFor(nameUtf8.empty() ? host->name : nameUtf8, options.tags);
   report.name = platform::cp932ToUtf8(name.stored);
   report.error = refusal(ws, name, options, !files.empty());
   if (!report.error.empty()) return report;

@@ -19,8 +19,9 @@ struct ImportOptions {
   ConvertSettings convert;      // how files of other formats become MP3s
   Layout layout = Layout::Existing;
   DriveEntries drives;  // the drive table, for list lines naming a drive's file
-  // Store the name as the label can hold it ("?" for what CP932 lacks, cut to
-  // the field) instead of refusing it; for a caller that asked the user.
+  // Store the name as the label can hold it ("?" for what CP932 lacks and has
+  // no spelling for, cut to the field) instead of refusing it; for a caller
+  // that asked the user. A name only transliterated is stored either way.
   bool acceptFittedName = false;
   WriteProgress progress;
   ConvertProgress converting;

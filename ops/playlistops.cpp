@@ -7,6 +7,7 @@
 #include "ops/drivelog.h"
 #include "ops/writesession.h"
 #include "platform/codepage.h"
+#include "platform/transliteration.h"
 #include "playlists/playlistname.h"
 #include "playlists/playlistview.h"
 
@@ -20,7 +21,8 @@ std::string refused(const std::string& what, const std::string& why) {
 }
 
 std::string nameProblem(const std::string& name) {
-  playlists::PlaylistName fitted = playlists::fitPlaylistName(platform::cp932ToUtf8(name));
+  playlists::PlaylistName fitted =
+      playlists::fitPlaylistName(platform::cp932ToUtf8(name), platform::Unmappable::Question);
   fitted.substituted = false;  // bytes already in the code page hold nothing it lacks
   return "the playlist name cannot be stored: " + fitted.problem();
 }
@@ -75,9 +77,11 @@ std::string pathFromRoot(const std::string& devicePath) {
 
 }  // namespace
 
-PlaylistName playlistNameFor(std::string_view utf8) {
-  const playlists::PlaylistName fitted = playlists::fitPlaylistName(utf8);
-  return {fitted.stored, fitted.problem()};
+PlaylistName playlistNameFor(std::string_view utf8, const TagSettings& tags) {
+  // Classic mode stores "?" as earlier versions did, byte for byte.
+  const playlists::PlaylistName fitted = playlists::fitPlaylistName(
+      utf8, tags.unicode ? platform::Unmappable::Transliterate : platform::Unmappable::Question);
+  return {fitted.stored, fitted.problem(), fitted.onlyTransliterated()};
 }
 
 void showPlaylist(Workspace& ws, int row) {

@@ -18,9 +18,15 @@ struct PlaylistResult : Outcome {};
 struct PlaylistName {
   std::string stored;   // the player's bytes (CP932) that would be stored
   std::string problem;  // what would change, in plain words; empty when it is stored whole
+  // The one change: characters the code page lacks spelled with ones it has
+  // ("Fran" for "Från"), which needs no asking; the front end says what it stored.
+  bool onlyTransliterated = false;
   [[nodiscard]] bool whole() const { return problem.empty(); }
+  [[nodiscard]] bool storableAsIs() const { return whole() || onlyTransliterated; }
 };
-[[nodiscard]] PlaylistName playlistNameFor(std::string_view utf8);
+// With tags.unicode (the default) characters the code page lacks are
+// transliterated; classic mode gives them "?" as earlier versions did.
+[[nodiscard]] PlaylistName playlistNameFor(std::string_view utf8, const TagSettings& tags);
 
 // Selecting a catalogue row: the view goes back into its slot and shows the
 // row's playlist. Nothing is written.

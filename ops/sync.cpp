@@ -279,11 +279,11 @@ void planRemovals(const Workspace& ws, const SyncOptions& options, Work& work) {
   }
 }
 
-// The catalogue slot the list is mirrored to: the one remembered, while it
-// still bears the name sync gave it, else one of the list's name.
-int slotOf(const Workspace& ws, const Work& work, const ListSource& list) {
+// The catalogue slot sync remembers mirroring the list to, while it still
+// bears the name sync gave it; -1 when none.
+int rememberedSlot(const Workspace& ws, const Work& work, const std::string& list) {
   const playlists::Catalogue& cat = ws.catalogue;
-  if (const auto it = work.lists.find(list.path); it != work.lists.end()) {
+  if (const auto it = work.lists.find(list); it != work.lists.end()) {
     for (int slot = 0; slot < cat.count(); ++slot) {
       const auto at = static_cast<std::size_t>(slot);
       if (platform::equalsIgnoringAsciiCase(playlists::fileNameOf(cat.PlaylistPath[at]),
@@ -292,10 +292,22 @@ int slotOf(const Workspace& ws, const Work& work, const ListSource& list) {
         return slot;
     }
   }
+  return -1;
+}
+
+// The catalogue slot the list is mirrored to: the one remembered, else one of
+// the list's name, as stored now or as classic mode stored it ("?" for what
+// the code page lacks), so a drive synced before keeps its playlist.
+int slotOf(const Workspace& ws, const Work& work, const ListSource& list, const TagSettings& tags) {
+  if (const int slot = rememberedSlot(ws, work, list.path); slot >= 0) return slot;
   if (list.name.empty()) return -1;
-  const std::string stored = playlistNameFor(list.name).stored;
-  for (int slot = 0; slot < cat.count(); ++slot) {
-    if (cat.names[static_cast<std::size_t>(slot)] == stored) return slot;
+  const std::string stored = playlistNameFor(list.name, tags).stored;
+  const std::string classic = playlistNameFor(list.name, {false, tags.codePage}).stored;
+  const playlists::Catalogue& cat = ws.catalogue;
+  for (const std::string& name : {stored, classic}) {
+    for (int slot = 0; slot < cat.count(); ++slot) {
+      if (cat.names[static_cast<std::size_t>(slot)] == name) return slot;
+    }
   }
   return -1;
 }
@@ -314,14 +326,16 @@ void planPlaylists(const Workspace& ws, const SyncOptions& options, Work& work) 
     given.insert(list.path);
     PlannedPlaylist planned;
     planned.list = list.path;
-    planned.name = list.name;
     planned.entries = static_cast<int>(
         std::min(list.entries.size(), static_cast<std::size_t>(device::kMaxIndexRows)));
-    const int slot = slotOf(ws, work, list);
+    const int slot = slotOf(ws, work, list, options.tags);
+    // The name as the player will show it, which the plan shows before it is stored.
     if (slot < 0) {
       planned.action = PlannedPlaylist::Action::Create;
+      planned.name = platform::cp932ToUtf8(playlistNameFor(list.name, options.tags).stored);
     } else {
       const auto at = static_cast<std::size_t>(slot);
+      planned.name = platform::cp932ToUtf8(ws.catalogue.names[at]);
       planned.file = playlists::fileNameOf(ws.catalogue.PlaylistPath[at]);
       std::vector<std::string> names;
       for (const std::string& entry : list.entries) names.push_back(trackOf(work, entry));
@@ -336,7 +350,7 @@ void planPlaylists(const Workspace& ws, const SyncOptions& options, Work& work) 
   for (const auto& [list, remembered] : work.lists) {
     std::error_code ec;
     if (given.contains(list) || fs::exists(list, ec)) continue;
-    const int slot = slotOf(ws, work, ListSource{list, {}, {}});
+    const int slot = rememberedSlot(ws, work, list);
     if (slot < 0) continue;
     work.plan.playlists.push_back(
         {PlannedPlaylist::Action::Remove, list,
@@ -446,7 +460,7 @@ void readopt(const Workspace& ws, const Work& work, SyncMemory& memory) {
 void removeUnwanted(Workspace& ws, Work& work, SyncMemory& memory, SyncReport& report) {
   for (const PlannedPlaylist& planned : work.plan.playlists) {
     if (planned.action != PlannedPlaylist::Action::Remove) continue;
-    const int slot = slotOf(ws, work, ListSource{planned.list, {}, {}});
+    const int slot = rememberedSlot(ws, work, planned.list);
     if (slot < 0) continue;
     choosePlaylist(ws, slot);
     const PlaylistResult gone = deletePlaylist(ws);
@@ -573,10 +587,10 @@ void mirrorLists(Workspace& ws, const SyncOptions& options, Work& work, SyncMemo
   bool changed = false;
   for (std::size_t i = 0; i < work.sources.lists.size(); ++i) {
     const ListSource& list = work.sources.lists[i];
-    int slot = slotOf(ws, work, list);
+    int slot = slotOf(ws, work, list, options.tags);
     if (slot < 0) {
       const PlaylistResult made =
-          createPlaylist(ws, playlistNameFor(list.name).stored, options.label.font);
+          createPlaylist(ws, playlistNameFor(list.name, options.tags).stored, options.label.font);
       if (!made.ok()) {
         report.refused.push_back({list.path, made.error});
         continue;

@@ -11,7 +11,7 @@ packages=(
   dpkg-dev file
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libmp3lame-dev libtag1-dev libebur128-dev ffmpeg
-  libsqlite3-dev
+  libsqlite3-dev libicu-dev
 )
 if [ "${1:-}" = "--ci" ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools dbus-daemon python3-dbus python3-gi python3-pyfuse3)

@@ -142,22 +142,29 @@ class TestWindowPlaylists : public QObject {
     QCOMPARE(s.fx.messages.size(), std::size_t{1});
   }
 
-  // A name the label cannot hold as typed is shown as it would be stored,
-  // and stored only when the user agrees.
+  // A name the label cannot hold as typed is shown as it would be stored
+  // (transliterated where CP932 lacks a letter, "?" in classic mode), and
+  // stored only when the user agrees.
   void namesTheLabelCannotHoldAreAskedFor() {
     struct Case {
       const char* what;
       QString typed;
       const char* problem;
       QString stored;
+      bool classic = false;
     };
     const Case cases[] = {
-        {"a letter CP932 lacks", QStringLiteral("Caf\u00e9"), "CP932", QStringLiteral("Caf?")},
+        {"a letter CP932 lacks", QStringLiteral("Fr\u00e5n PLS"), "CP932",
+         QStringLiteral("Fran PLS")},
+        {"one with no spelling", QStringLiteral("Caf\u00e9 \u266b"), "CP932",
+         QStringLiteral("Cafe ?")},
+        {"classic mode", QStringLiteral("Caf\u00e9"), "CP932", QStringLiteral("Caf?"), true},
         {"too long", QString(81, QLatin1Char('x')), "80 bytes", QString(80, QLatin1Char('x'))},
     };
     for (const Case& c : cases) {
       for (const bool agree : {false, true}) {
         Setup s;
+        s.form->UnicodeTags1->setChecked(!c.classic);
         s.fx.answer = agree;
         s.newPlaylist(c.typed);
         // Agreed, the empty drive is then also made a player's drive.

@@ -95,6 +95,38 @@ TEST(CliImport, M3u8AndPlsListsBecomePlaylists) {
   EXPECT_EQ(testsupport::readFile(player / "H2.PL"), "2\nTRACK001.MP3\nTRACK002.MP3\n");
 }
 
+// Ærø as a UTF-16 title: read the classic way, each letter CP932 lacks is a "?".
+std::string utf16Mp3() {
+  using namespace mp3bytes;
+  const std::string title = std::string("\x01\xFF\xFE\xC6\x00r\x00\xF8\x00", 9);
+  return id3v2(3, frameV3("TIT2", title)) + recording(50, "aero");
+}
+
+// Names and label texts the code page lacks letters of are spelled with ones
+// it has; classic mode stores "?" as before.
+TEST(CliImport, TextsTheCodePageLacksAreTransliterated) {
+  Scratch s;
+  s.file("aero.mp3", utf16Mp3());
+  const fs::path list = s.file("Fr\xC3\xA5n PLS.m3u8", "aero.mp3\n");
+  const fs::path player = s.tmp / "player";
+  fs::create_directories(player);
+  const Result imported = s.run({"playlist", "import", "--init", player.string(), list.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "Playlist 1 \"Fran PLS\": 1 track, 1 written, 0 already on the player\n");
+  EXPECT_EQ(testsupport::readFile(player / "PLAYLIST" / "LIST001.inf").substr(192, 9),
+            std::string("Fran PLS\0", 9));
+  EXPECT_EQ(testsupport::readFile(player / "INFO" / "TRACK001.MP3").substr(192, 5),
+            std::string("AEro\0", 5));
+
+  const fs::path classic = s.tmp / "classic";
+  fs::create_directories(classic);
+  const Result added =
+      s.run({"--classic-tags", "add", "--init", classic.string(), (s.pc / "aero.mp3").string()});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(testsupport::readFile(classic / "INFO" / "TRACK001.MP3").substr(192, 4),
+            std::string("?r?\0", 4));
+}
+
 TEST(CliImport, RefusesWithAMessage) {
   struct Case {
     std::vector<std::string> args;  // after "playlist import"; "@" the player, "%" the list
@@ -103,7 +135,8 @@ TEST(CliImport, RefusesWithAMessage) {
   };
   const Case cases[] = {
       {{"@"}, 2, "usage: playlist import"},
-      {{"@", "%", "Caf\xC3\xA9"}, 1, "cannot be stored as typed"},
+      {{"@", "%", "Caf\xC3\xA9 \xE2\x99\xAB"}, 1, "cannot be stored as typed"},
+      {{"--classic-tags", "@", "%", "Caf\xC3\xA9"}, 1, "cannot be stored as typed"},
       {{"@", "%"}, 1, "No playlist was made: none of the list's entries is a file"},
       {{"@", "%", "x", "y"}, 2, "usage: playlist import"},
   };

@@ -276,7 +276,18 @@ TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
        {"playlist", "new", "DRIVE", "Road\nTrip"},
        1,
        "holds a line break"},
-      {"a name the code page lacks", 0, 0, {"playlist", "new", "DRIVE", "Caf\xc3\xa9"}, 1, "CP932"},
+      {"a character the code page lacks and has no spelling for",
+       0,
+       0,
+       {"playlist", "new", "DRIVE", "Caf\xc3\xa9 \xe2\x99\xab"},
+       1,
+       "CP932"},
+      {"classic mode: a name the code page lacks",
+       0,
+       0,
+       {"--classic-tags", "playlist", "new", "DRIVE", "Caf\xc3\xa9"},
+       1,
+       "CP932"},
       {"a name longer than the label holds",
        0,
        0,
@@ -334,6 +345,33 @@ TEST(CliPlaylist, NamesThatFillTheFieldAreStoredWhole) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(player.playlistsJson().find(name), std::string::npos) << player.playlistsJson();
   }
+}
+
+// A character the code page lacks is spelled with ones it has, stored without
+// asking and said; the label's field holds the spelling.
+TEST(CliPlaylist, NamesTheCodePageLacksAreTransliterated) {
+  PlayerFolder player;
+  const Result made = player.run({"playlist", "new", player.drive(), "Fr\xc3\xa5n PLS"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "1\tLIST001.PL\n");
+  EXPECT_NE(made.err.find("named \"Fran PLS\""), std::string::npos) << made.err;
+  EXPECT_EQ(player.get("PLAYLIST/LIST001.inf").substr(192, 9), std::string("Fran PLS\0", 9));
+
+  // Москва: the code page has Cyrillic, which stays as typed.
+  const std::string moscow = "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0";
+  const Result renamed = player.run({"playlist", "rename", player.drive(), "1",
+                                     "Stra\xc3\x9f"
+                                     "e " +
+                                         moscow});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_NE(renamed.err.find("named \"Strasse " + moscow + "\""), std::string::npos) << renamed.err;
+  EXPECT_NE(player.playlistsJson().find("\"Strasse " + moscow + "\""), std::string::npos)
+      << player.playlistsJson();
+
+  // A name the code page holds whole is stored without a word.
+  const Result plain = player.run({"playlist", "rename", player.drive(), "1", moscow});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
 }
 
 // Writes to the file until the drive refuses; the system's reason, or empty when it never did.

@@ -150,6 +150,35 @@ TEST(LabelRecord, FourTextFieldsComeFromTitleArtistAlbumComment) {
   EXPECT_TRUE(allZero(record, 433, 1024));
 }
 
+// A text with a full spelling the code page lacks letters of is stored
+// transliterated; bytes that say the spelling already, and rows read the
+// classic way (no spelling), keep their bytes.
+TEST(LabelRecord, TextFieldsSpellWhatTheCodePageLacks) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string spelling;
+    std::string field;
+  };
+  const Row rows[] = {
+      {"\"?\" for a letter CP932 lacks", "Fr?n", "Fr\xc3\xa5n", "Fran"},
+      {"classic row keeps its \"?\"", "Fr?n", "", "Fr?n"},
+      {"CP932 bytes that read as the spelling", "\x98\x61", "\xe5\x92\x8c", "\x98\x61"},
+      {"raw bytes of another code page", "Fr\xe5n", "Fr\xc3\xa5n", "Fran"},
+      {"Hangul", "??", "\xec\x84\x9c\xec\x9a\xb8", "seoul"},
+  };
+  for (const Row& row : rows) {
+    SubItems sub;
+    for (const int item : {device::kTitle, device::kComment}) {
+      sub[static_cast<std::size_t>(item)] = row.bytes;
+      sub.unicode[static_cast<std::size_t>(item)] = row.spelling;
+    }
+    const device::LabelRecord record = device::decodeLabelRecord(device::encodeTrackLabel(sub, {}));
+    EXPECT_EQ(record.texts[0], row.field) << row.name;
+    EXPECT_EQ(record.texts[3], row.field) << row.name;
+  }
+}
+
 TEST(LabelRecord, PlaylistLabelHoldsOnlyNameAndBitmap) {
   const std::string name = "\x83\x7d\x83\x43 list";  // "マイ list" in CP932
   const auto record = device::encodePlaylistLabel(name, filledBitmap(3, 0x0101));

@@ -174,7 +174,7 @@ TEST(LabelRenderer, JapaneseRendersInALatinFaceThroughFallback) {
 }
 
 // A row read with its full spelling: the bitmap is drawn from the spelling,
-// the record's text fields keep the code-page bytes ("?" where CP932 lacks a letter).
+// the record's text fields spell in CP932 what it lacks ("Cafe" for "Café").
 TEST(LabelRenderer, TrackLabelIsDrawnFromTheFullSpelling) {
   device::SubItems spelled;
   spelled[device::kTitle] = "Caf? D?j? Vu";
@@ -202,10 +202,11 @@ TEST(LabelRenderer, TrackLabelIsDrawnFromTheFullSpelling) {
     const LabelBitmap expected = device::renderLabelUtf8(direct, row.font);
     EXPECT_EQ(unicode.bitmap.width, expected.width);
     EXPECT_EQ(unicode.bitmap.columns, expected.columns);
-    EXPECT_EQ(unicode.texts[0], "Caf? D?j? Vu");
+    EXPECT_EQ(unicode.texts[0], "Cafe Deja Vu");
     EXPECT_EQ(unicode.texts[1], "\x98\x61 Artist");
     // Without spellings the bytes are drawn, "?" and all, as they always were.
     const device::LabelRecord bytes = written(classic);
+    EXPECT_EQ(bytes.texts[0], "Caf? D?j? Vu");
     EXPECT_EQ(bytes.bitmap.columns,
               device::renderLabel(device::buildLabelText(format, classic), row.font).columns);
     EXPECT_NE(bytes.bitmap.columns, unicode.bitmap.columns);

@@ -272,6 +272,40 @@ TEST(Sync, APlaylistFileTheUserReusedIsTheUsers) {
   EXPECT_EQ(l.d.get("ROOT.PL").find("LIST002"), std::string::npos) << "sync's went with its list";
 }
 
+// A list's name the code page lacks letters of names its playlist
+// transliterated; a playlist an earlier sync named with "?" is still the
+// list's, and classic mode names it with "?" as before.
+TEST(Sync, ListNamesAreTransliteratedAndEarlierPlaylistsKept) {
+  const auto nameOf = [](const Library& l) {
+    return l.d.get("PLAYLIST/LIST001.inf").substr(192, 5);
+  };
+  for (const bool unicode : {true, false}) {
+    SCOPED_TRACE(unicode ? "unicode" : "classic");
+    Library l;
+    const fs::path list = l.list("Fr\xC3\xA5n.m3u8", {l.song("Album A/01.mp3", "One", 1)});
+    ops::SyncOptions o = l.options({list});
+    o.tags.unicode = unicode;
+    ops::Workspace ws = l.load();
+    const ops::SyncPlan plan = ops::planSync(ws, o);
+    ASSERT_EQ(plan.playlists.size(), 1U);
+    EXPECT_EQ(plan.playlists[0].name, unicode ? "Fran" : "Fr?n") << "shown as it will be stored";
+    ASSERT_TRUE(l.sync(o).ok());
+    EXPECT_EQ(nameOf(l), std::string(unicode ? "Fran" : "Fr?n") + '\0');
+  }
+  Library earlier;
+  earlier.d.addPlaylist(1, "Fr?n");
+  earlier.d.writeRootList({1});
+  const fs::path list =
+      earlier.list("Fr\xC3\xA5n.m3u8", {earlier.song("Album A/01.mp3", "One", 1)});
+  ops::Workspace ws = earlier.load();
+  const ops::SyncPlan plan = ops::planSync(ws, earlier.options({list}));
+  ASSERT_EQ(plan.playlists.size(), 1U);
+  EXPECT_EQ(plan.playlists[0].action, ops::PlannedPlaylist::Action::Update);
+  EXPECT_EQ(plan.playlists[0].name, "Fr?n");
+  ASSERT_TRUE(earlier.sync(earlier.options({list})).ok());
+  EXPECT_EQ(earlier.d.get("ROOT.PL"), "1,1\n\\LIST001.PL\n");
+}
+
 TEST(Sync, ASyncStoppedHalfwayIsFinishedByTheNextWithoutCopyingTwice) {
   Library l;
   for (int n = 1; n <= 4; ++n) l.song("Album A/0" + std::to_string(n) + ".mp3", "Song", n);
