@@ -88,7 +88,8 @@ int cli::runExport(const Args& given, const ops::TagSettings& tags) {
   if (json) std::fputs(jsonReport(report).c_str(), stdout);
   if (!report.ok()) {
     std::fprintf(stderr, "trackdeck-cli export: %s\n", report.message().c_str());
-    return 1;
+    // A folder that is no player's drive is no drive.
+    return report.error == ops::kNoLayout ? 2 : 1;
   }
   if (!json) std::printf("%s\n", report.message().c_str());
   // Tracks or entries left out, their files missing on the player: done in part.

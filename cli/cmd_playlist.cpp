@@ -379,6 +379,8 @@ int cli::runLs(const Args& args, const ops::TagSettings& tags) {
   if (words.size() != 1) return usageError(kLsUsage);
   const auto drive = openDrive(words[0]);
   if (!drive) return kUsageError;
+  // An empty listing would pass a folder that is no player's drive for one.
+  if (!ops::holdsPlayerLayout(drive->root)) return usageError(ops::kNoLayout);
   ops::LoadSettings settings;
   settings.tags = tags;
   const ops::WorkspacePtr ws = ops::emptyWorkspace();
