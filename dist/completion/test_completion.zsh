@@ -69,8 +69,8 @@ read_until() {
   return 1
 }
 
-# The candidates offered for the line, sorted, on one line.
-candidates() {
+# One interactive zsh for all the lines, completing from this folder's functions.
+start_shell() {
   zpty shell zsh -f -i
   zpty -w shell "PROMPT='' RPROMPT=''; setopt no_beep"
   zpty -w shell "fpath=(${(q)here} \$fpath); autoload -Uz compinit; compinit -u -D"
@@ -85,19 +85,22 @@ candidates() {
   # Tab completes, then says so: keys typed on before it ends would cut it short.
   zpty -w shell "tab-done() { zle complete-word; print -r -- TAB''DONE; }"
   zpty -w shell "zle -N tab-done; bindkey '^I' tab-done; print -r -- SET''UP"
-  read_until SETUP || { zpty -d shell; print -r -- '(no shell)'; return; }
+  read_until SETUP
+}
+
+# The candidates offered for the line, sorted, on one line; the line is then cleared.
+candidates() {
   zpty -w -n shell "$1"$'\t'
   read_until TABDONE || print -r -- '(timed out)'
   local listed=$out
   zpty -w shell $'\C-u'"print -r -- LINE''DONE"
   read_until LINEDONE || print -r -- '(no end)'
-  out=$listed
-  zpty -d shell
-  local -a found=(${(f)"$(print -r -- $out | grep -ao '<<[^>]*>>')"})
+  local -a found=(${(f)"$(print -r -- $listed | grep -ao '<<[^>]*>>')"})
   found=(${(ou)${${found#<<}%>>}})
   print -r -- ${(j: :)found}
 }
 
+start_shell || { print -r -- "FAIL: no interactive zsh"; exit 1; }
 failed=0
 for row in $cases; do
   line=${row%%|*}
@@ -112,5 +115,6 @@ if [[ -e pwned ]]; then
   print -r -- "FAIL: a file name from the drive was run as a command"
   failed=1
 fi
+zpty -d shell
 (( failed == 0 )) && print -r -- "zsh completion: $#cases cases passed"
 exit $failed
