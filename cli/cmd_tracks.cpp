@@ -126,6 +126,17 @@ std::string missingFile(const std::vector<std::string>& names) {
   return {};
 }
 
+// The word as a shell reads it back: quoted when it holds more than plain characters.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_-.,/:+=@%") == std::string::npos;
+  if (plain) return word;
+  std::string out = "'";
+  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 bool isPlaylistOnly(const std::string& name) {
   const std::string ext = fs::path(name).extension().string();
   std::string lower;
@@ -144,8 +155,9 @@ AddSources expandSources(const std::string& drive, const std::vector<std::string
   AddSources out;
   for (const std::string& name : names) {
     if (isPlaylistOnly(name)) {
-      fail("add", "left out, a playlist: " + name + " (to make it one on the player: " +
-                      "trackdeck-cli playlist import " + drive + " " + name + ")");
+      fail("add", "left out, a playlist: " + name +
+                      " (to make it one on the player: " + "trackdeck-cli playlist import " +
+                      shellWord(drive) + " " + shellWord(name) + ")");
       out.leftOut = true;
     } else if (!isFolder(name)) {
       out.files.push_back(name);

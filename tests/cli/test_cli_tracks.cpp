@@ -179,15 +179,28 @@ TEST(CliTracks, AddOfAFolderWritesItsAudioFilesInNameOrder) {
 // add reads the files of M3U lists; M3U8 and PLS lists are playlists, which
 // playlist import makes: add says so and writes the other files.
 TEST(CliTracks, AddOfAPlaylistListPointsToPlaylistImport) {
-  for (const char* name : {"mix.pls", "mix.m3u8", "MIX.PLS"}) {
-    SCOPED_TRACE(name);
+  // The command it suggests reads back in a shell: a name with a space or a quote is quoted.
+  const struct {
+    const char* name;
+    const char* quote;
+    const char* tail;
+  } rows[] = {{"mix.pls", "", ""},
+              {"mix.m3u8", "", ""},
+              {"Road Trip.PLS", "'", "'"},
+              {"Rock'n'Roll.m3u8", "'", "'"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     Fixture f;
     const std::string song = f.mp3("song.mp3");
-    const std::string list = f.source(name, "[playlist]\nFile1=song.mp3\nNumberOfEntries=1\n");
+    const std::string list = f.source(row.name, "[playlist]\nFile1=song.mp3\nNumberOfEntries=1\n");
     const Result add = f.run({"add", "--init", f.root().string(), list, song});
     EXPECT_EQ(add.status, 1) << "done in part";
     EXPECT_NE(add.err.find("left out, a playlist: " + list), std::string::npos) << add.err;
-    EXPECT_NE(add.err.find("trackdeck-cli playlist import " + f.root().string() + " " + list),
+    std::string quoted = list;
+    for (std::size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 4)
+      quoted.replace(at, 1, "'\\''");
+    EXPECT_NE(add.err.find("trackdeck-cli playlist import " + f.root().string() + " " + row.quote +
+                           quoted + row.tail + ")"),
               std::string::npos)
         << add.err;
     EXPECT_EQ(add.out, "TRACK001.MP3 <- " + song + "\n");
