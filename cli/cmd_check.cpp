@@ -4,11 +4,18 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/help.h"
+#include "cli/json.h"
 #include "ops/drivecheck.h"
 
 namespace {
 
-constexpr char kCheckUsage[] = "usage: trackdeck-cli check [--repair] DRIVE\n";
+constexpr char kCheckUsage[] =
+    "usage: trackdeck-cli check [--repair] [--json] DRIVE\n"
+    "Report what an interrupted write left on the drive.\n"
+    "  --repair   repair each finding where it can be\n"
+    "  --json     one JSON object: findings (kind, subject, detail, repaired,\n"
+    "             notice), problems, repaired, consistent and error\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "trackdeck-cli: %s\n%s", problem.c_str(), kCheckUsage);
@@ -29,6 +36,25 @@ void printFindings(const ops::CheckReport& report) {
   }
 }
 
+std::string jsonFinding(const ops::CheckFinding& finding) {
+  return "{\"kind\":" + cli::jsonString(ops::kindText(finding.kind)) +
+         ",\"subject\":" + cli::jsonString(finding.subject) +
+         ",\"detail\":" + cli::jsonString(finding.detail) +
+         ",\"repaired\":" + (finding.repaired ? "true" : "false") +
+         ",\"notice\":" + (finding.notice ? "true" : "false") + "}";
+}
+
+void printJson(const ops::CheckReport& report) {
+  std::string out = "{\"findings\":[";
+  for (std::size_t i = 0; i < report.findings.size(); ++i)
+    out += (i > 0 ? "," : "") + jsonFinding(report.findings[i]);
+  out += "],\"problems\":" + std::to_string(report.problemCount()) +
+         ",\"repaired\":" + std::to_string(report.repairedCount()) +
+         ",\"consistent\":" + (report.consistent() ? "true" : "false") +
+         ",\"error\":" + cli::jsonString(report.error) + "}\n";
+  std::fputs(out.c_str(), stdout);
+}
+
 std::string summary(const ops::CheckReport& report, bool repair) {
   const int found = report.problemCount();
   const int repaired = report.repairedCount();
@@ -41,11 +67,15 @@ std::string summary(const ops::CheckReport& report, bool repair) {
 }  // namespace
 
 int cli::runCheck(const Args& args) {
+  if (cli::helpAsked(args)) return cli::showHelp(kCheckUsage);
   bool repair = false;
+  bool json = false;
   Args words;
   for (const std::string& arg : args) {
     if (arg == "--repair") {
       repair = true;
+    } else if (arg == "--json") {
+      json = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage("unknown option '" + arg + "'");
     } else {
@@ -66,11 +96,13 @@ int cli::runCheck(const Args& args) {
   const ops::CheckReport report =
       repair ? ops::checkDrive(*drive, ops::CheckMode::Repair, cli::labelSettings())
              : ops::checkDrive(*drive, ops::CheckMode::Look);
-  printFindings(report);
+  if (json) printJson(report);
+  if (!json) printFindings(report);
   if (!report.ok()) {
     std::fprintf(stderr, "trackdeck-cli check: %s\n", report.error.c_str());
-    return 2;
+    // A folder that is no player's drive is no drive; a drive that cannot be checked refuses.
+    return report.error == ops::kNoLayout ? 2 : 1;
   }
-  std::printf("%s\n", summary(report, repair).c_str());
+  if (!json) std::printf("%s\n", summary(report, repair).c_str());
   return report.consistent() ? 0 : 1;
 }

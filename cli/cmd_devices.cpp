@@ -4,12 +4,20 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "cli/json.h"
 #include "ops/devices.h"
 
 namespace {
 
 using cli::jsonString;
+
+constexpr char kDevicesUsage[] =
+    "usage: trackdeck-cli devices [--json]\n"
+    "The players plugged in: letter, folder, label, file system, tracks, playlists\n"
+    "and free bytes.\n"
+    "  --json     one JSON array of objects: letter, folder, label, fileSystem, tracks,\n"
+    "             playlists and freeBytes\n";
 
 std::string jsonDevice(const ops::PlayerDevice& d) {
   return "{\"letter\":" + jsonString(std::string(1, d.letter) + ":") +
@@ -30,11 +38,12 @@ std::string textLine(const ops::PlayerDevice& d) {
 }  // namespace
 
 int cli::runDevices(const Args& args) {
+  if (cli::helpAsked(args)) return cli::showHelp(kDevicesUsage);
   bool json = false;
   for (const std::string& arg : args) {
     if (arg != "--json") {
       std::fprintf(stderr, "trackdeck-cli devices: unknown argument '%s'\n%s", arg.c_str(),
-                   "usage: trackdeck-cli devices [--json]\n");
+                   kDevicesUsage);
       return 2;
     }
     json = true;

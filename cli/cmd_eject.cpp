@@ -4,11 +4,14 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/help.h"
 #include "ops/eject.h"
 
 namespace {
 
-constexpr char kEjectUsage[] = "usage: trackdeck-cli eject DRIVE\n";
+constexpr char kEjectUsage[] =
+    "usage: trackdeck-cli eject DRIVE\n"
+    "Flush the drive, unmount it and power the player off.\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "trackdeck-cli: %s\n%s", problem.c_str(), kEjectUsage);
@@ -18,6 +21,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int cli::runEject(const Args& given) {
+  if (cli::helpAsked(given)) return cli::showHelp(kEjectUsage);
   Args args = given;
   if (!args.empty() && args[0].size() > 1 && args[0][0] == '-')
     return usage("unknown option '" + args[0] + "'");

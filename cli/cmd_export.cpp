@@ -8,11 +8,19 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/help.h"
+#include "cli/json.h"
 #include "ops/exportops.h"
 
 namespace {
 
-constexpr char kExportUsage[] = "usage: trackdeck-cli export DRIVE DIR [TRACK...]\n";
+constexpr char kExportUsage[] =
+    "usage: trackdeck-cli export [--json] DRIVE DIR [TRACK...]\n"
+    "Copy the stored tracks (all, or those named) to DIR as Artist/Album/NN Title.mp3,\n"
+    "and each playlist as DIR/NAME.m3u8.\n"
+    "  --json     one JSON object: target, count, exported, alreadyThere, playlists,\n"
+    "             missingTracks, skippedEntries, cancelled and error\n"
+    "  --         ends the options\n";
 
 // "exporting track 3 of 12" on a terminal; nothing when stderr is a file.
 ops::ExportProgress progressLine() {
@@ -23,6 +31,18 @@ ops::ExportProgress progressLine() {
   };
 }
 
+std::string jsonReport(const ops::ExportReport& report) {
+  return "{\"target\":" + cli::jsonString(report.target.string()) +
+         ",\"count\":" + std::to_string(report.count) +
+         ",\"exported\":" + std::to_string(report.exported) +
+         ",\"alreadyThere\":" + std::to_string(report.alreadyThere) +
+         ",\"playlists\":" + std::to_string(report.playlists) +
+         ",\"missingTracks\":" + std::to_string(report.missingTracks) +
+         ",\"skippedEntries\":" + std::to_string(report.skippedEntries) +
+         ",\"cancelled\":" + (report.cancelled ? "true" : "false") +
+         ",\"error\":" + cli::jsonString(report.error) + "}\n";
+}
+
 int usage(const std::string& problem) {
   std::fprintf(stderr, "trackdeck-cli: %s\n%s", problem.c_str(), kExportUsage);
   return 2;
@@ -31,11 +51,15 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int cli::runExport(const Args& given, const ops::TagSettings& tags) {
+  if (cli::helpAsked(given)) return cli::showHelp(kExportUsage);
   Args args;
   bool options = true;
+  bool json = false;
   for (const std::string& arg : given) {
     if (options && arg == "--") {
       options = false;
+    } else if (options && arg == "--json") {
+      json = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       return usage("unknown option '" + arg + "'");
     } else {
@@ -50,7 +74,7 @@ int cli::runExport(const Args& given, const ops::TagSettings& tags) {
   const auto drive = parseDriveArg(args[0]);
   if (!drive) {
     std::fprintf(stderr, "trackdeck-cli export: unknown drive '%s'\n", args[0].c_str());
-    return 1;
+    return 2;
   }
   ops::ExportRequest request;
   request.target = args[1];
@@ -61,10 +85,14 @@ int cli::runExport(const Args& given, const ops::TagSettings& tags) {
   }
   const ops::ExportReport report = ops::exportTracks(*drive, request, progressLine());
   if (::isatty(STDERR_FILENO) == 1 && report.count > 0) std::fputc('\n', stderr);
+  if (json) std::fputs(jsonReport(report).c_str(), stdout);
   if (!report.ok()) {
     std::fprintf(stderr, "trackdeck-cli export: %s\n", report.message().c_str());
-    return 1;
+    // A folder that is no player's drive is no drive.
+    return report.error == ops::kNoLayout ? 2 : 1;
   }
-  std::printf("%s\n", report.message().c_str());
-  return 0;
+  if (!json) std::printf("%s\n", report.message().c_str());
+  // Tracks or entries left out, their files missing on the player: done in part.
+  const bool partly = report.missingTracks > 0 || report.skippedEntries > 0 || report.cancelled;
+  return partly ? 1 : 0;
 }

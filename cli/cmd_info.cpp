@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "cli/json.h"
 #include "ops/fileinfo.h"
 
@@ -13,7 +14,13 @@ namespace {
 
 using cli::jsonString;
 
-constexpr char kInfoUsage[] = "Usage: trackdeck-cli info [--json] FILE...\n";
+constexpr char kInfoUsage[] =
+    "usage: trackdeck-cli info [--json] FILE...\n"
+    "The tags and stream figures of MP3 files.\n"
+    "  --json     one JSON object per file and line, fields named\n"
+    "  --json=1   the JSON of earlier versions, tag fields in a positional array\n"
+    "             (deprecated)\n"
+    "  --         ends the options\n";
 
 // Shortest text that reads back as the same double, always with a fraction.
 std::string jsonNumber(double value) {
@@ -25,14 +32,24 @@ std::string jsonNumber(double value) {
   return out;
 }
 
-std::string jsonLine(const std::string& path, const ops::FileInfo& info) {
-  const ops::StreamFigures& audio = info.stream;
-  std::string out = "{\"path\": " + jsonString(path) + ", \"fields\": [";
+// The tags: named, or the earlier versions' array of every column.
+std::string jsonTexts(const ops::FileInfo& info, cli::JsonShape shape) {
+  if (shape == cli::JsonShape::Named) {
+    return "\"tags\": " + cli::jsonTags(info.texts, true) +
+           ", \"size\": " + cli::jsonWholeNumber(info.texts[ops::kFileSize]);
+  }
+  std::string out = "\"fields\": [";
   for (std::size_t i = 0; i < info.texts.size(); ++i) {
     if (i > 0) out += ", ";
     out += jsonString(info.texts[i]);
   }
-  out += "], \"valid\": ";
+  return out + "]";
+}
+
+std::string jsonLine(const std::string& path, const ops::FileInfo& info, cli::JsonShape shape) {
+  const ops::StreamFigures& audio = info.stream;
+  std::string out = "{\"path\": " + jsonString(path) + ", " + jsonTexts(info, shape);
+  out += ", \"valid\": ";
   out += audio.valid ? "true" : "false";
   out += ", \"version\": " + jsonString(audio.version);
   out += ", \"layer\": " + jsonString(audio.layer);
@@ -77,12 +94,13 @@ std::string textBlock(const std::string& path, const ops::FileInfo& info) {
 }  // namespace
 
 int cli::runInfo(const Args& args, const ops::TagSettings& tags) {
-  bool json = false;
+  if (cli::helpAsked(args)) return cli::showHelp(kInfoUsage);
+  JsonShape json = JsonShape::Text;
   bool optionsDone = false;
   Args files;
   for (const std::string& arg : args) {
-    if (!optionsDone && arg == "--json") {
-      json = true;
+    if (const auto shape = jsonShapeOf(arg); !optionsDone && shape) {
+      json = *shape;
     } else if (!optionsDone && arg == "--") {
       optionsDone = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
@@ -106,8 +124,8 @@ int cli::runInfo(const Args& args, const ops::TagSettings& tags) {
       status = 1;
       continue;
     }
-    const std::string out =
-        json ? jsonLine(file, info) : (first ? "" : "\n") + textBlock(file, info);
+    const std::string out = json != JsonShape::Text ? jsonLine(file, info, json)
+                                                    : (first ? "" : "\n") + textBlock(file, info);
     std::fwrite(out.data(), 1, out.size(), stdout);
     first = false;
   }

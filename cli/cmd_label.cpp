@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "ops/labels.h"
 
 namespace {
@@ -14,6 +15,16 @@ constexpr int kRows = 16;
 constexpr int kPngScale = 8;
 constexpr char kInk = '#';
 constexpr char kBlank = '.';
+
+constexpr char kLabelUsage[] =
+    "usage: trackdeck-cli label [--png PNG] FILE\n"
+    "       trackdeck-cli label --text TEXT [--font FACE] [--bold] [--italic] [--png PNG]\n"
+    "Show a label file, or draw a text as a track's label.\n"
+    "  --text TEXT   draw TEXT as add draws a track's label\n"
+    "  --font FACE   the face (default: MS PGothic's stand-in); the settings are not read\n"
+    "  --bold, --italic\n"
+    "                the style of the face\n"
+    "  --png PNG     also write the bitmap, eight times enlarged, as a PNG image\n";
 
 struct LabelArgs {
   std::optional<std::string> file;
@@ -119,8 +130,12 @@ int renderText(const LabelArgs& args, ops::LabelImage& bitmap) {
 }  // namespace
 
 int cli::runLabel(const Args& args) {
+  if (cli::helpAsked(args)) return cli::showHelp(kLabelUsage);
   LabelArgs parsed;
-  if (const auto error = parse(args, parsed)) return fail(*error);
+  if (const auto error = parse(args, parsed)) {
+    std::fprintf(stderr, "trackdeck-cli label: %s\n%s", error->c_str(), kLabelUsage);
+    return 2;
+  }
   ops::LabelImage bitmap;
   const int status = parsed.file ? showFile(*parsed.file, bitmap) : renderText(parsed, bitmap);
   if (status != 0) return status;

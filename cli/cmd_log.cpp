@@ -4,11 +4,15 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "ops/drivelog.h"
 
 namespace {
 
-constexpr char kLogUsage[] = "usage: trackdeck-cli log [--lines N]\n";
+constexpr char kLogUsage[] =
+    "usage: trackdeck-cli log [--lines N]\n"
+    "The last lines of the log of changes made to drives.\n"
+    "  --lines N   how many lines (default 20)\n";
 constexpr std::size_t kDefaultLines = 20;
 
 int usage(const std::string& problem) {
@@ -19,6 +23,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int cli::runLog(const Args& args) {
+  if (cli::helpAsked(args)) return cli::showHelp(kLogUsage);
   std::size_t lines = kDefaultLines;
   if (args.size() == 2 && args[0] == "--lines") {
     const std::string& text = args[1];

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/help.h"
 #include "cli/json.h"
 #include "cli/progressline.h"
 #include "ops/drivelist.h"
@@ -17,11 +18,37 @@
 
 namespace {
 
+using cli::JsonShape;
+using cli::jsonShapeOf;
+
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
-int usageError(const char* message) {
-  std::fprintf(stderr, "trackdeck-cli: %s\n", message);
+constexpr char kLsUsage[] =
+    "usage: trackdeck-cli ls [--json] DRIVE\n"
+    "The tracks and playlists stored on the drive.\n"
+    "  --json     one JSON object: tracks (file, tags, size, duration, bitrate,\n"
+    "             samplerate, gain) and playlists (name, file, entries)\n"
+    "  --json=1   the JSON of earlier versions, track fields in a positional array\n"
+    "             (deprecated)\n";
+
+constexpr char kPlaylistUsage[] =
+    "usage: trackdeck-cli playlist new [--init] [--font FACE] DRIVE NAME\n"
+    "       trackdeck-cli playlist rename [--font FACE] DRIVE N NAME\n"
+    "       trackdeck-cli playlist rm DRIVE N\n"
+    "       trackdeck-cli playlist up|down DRIVE N\n"
+    "       trackdeck-cli playlist add DRIVE N TRACK...\n"
+    "       trackdeck-cli playlist drop DRIVE N POSITION...\n"
+    "       trackdeck-cli playlist import [--init] [--copy-duplicates] [--font FACE]\n"
+    "                                     [--loudness off|track|album] DRIVE LIST [NAME]\n"
+    "The playlists of the drive; N is a playlist's number (from 1) as ls shows it.\n"
+    "  --init              make a folder without a player layout a player's drive\n"
+    "  --font FACE         the label font's face (default: the window's)\n"
+    "  --copy-duplicates   import writes listed tracks the player holds once more\n"
+    "  --loudness L        level what import writes: off, track or album\n";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "trackdeck-cli: %s\n", message.c_str());
   return kUsageError;
 }
 
@@ -44,12 +71,28 @@ std::string jsonArray(const Range& items, Fn&& each) {
   return out + "]";
 }
 
-std::string lsJson(const ops::Rows& rows, const std::vector<ops::PlaylistInfo>& playlists) {
-  const std::string tracksJson = jsonArray(rows, [](const ops::Row& row) {
-    return "{\"caption\":" + cli::jsonString(row.caption) +
-           ",\"fields\":" + jsonArray(row.texts, cli::jsonString) +
-           (row.gain.empty() ? "" : ",\"gain\":" + cli::jsonString(row.gain)) + "}";
-  });
+// A stored track as earlier versions printed it: its columns in a positional array.
+std::string positionalTrack(const ops::Row& row) {
+  return "{\"caption\":" + cli::jsonString(row.caption) +
+         ",\"fields\":" + jsonArray(row.texts, cli::jsonString) +
+         (row.gain.empty() ? "" : ",\"gain\":" + cli::jsonString(row.gain)) + "}";
+}
+
+std::string namedTrack(const ops::Row& row) {
+  const auto number = [&row](ops::Column column) {
+    return cli::jsonWholeNumber(row.texts[static_cast<std::size_t>(column)]);
+  };
+  return "{\"file\":" + cli::jsonString(row.caption) +
+         ",\"tags\":" + cli::jsonTags(row.texts, false) + ",\"size\":" + number(ops::kFileSize) +
+         ",\"duration\":" + number(ops::kDuration) + ",\"bitrate\":" + number(ops::kBitRate) +
+         ",\"samplerate\":" + number(ops::kSampleRate) +
+         ",\"gain\":" + (row.gain.empty() ? "null" : cli::jsonString(row.gain)) + "}";
+}
+
+std::string lsJson(const ops::Rows& rows, const std::vector<ops::PlaylistInfo>& playlists,
+                   cli::JsonShape shape) {
+  const std::string tracksJson =
+      jsonArray(rows, shape == cli::JsonShape::Named ? namedTrack : positionalTrack);
   const std::string playlistsJson = jsonArray(playlists, [](const ops::PlaylistInfo& playlist) {
     return "{\"name\":" + cli::jsonString(playlist.name) +
            ",\"file\":" + cli::jsonString(playlist.file) +
@@ -119,19 +162,27 @@ ops::Layout layoutFor(bool init) {
   return init ? ops::Layout::MakeIfMissing : ops::Layout::Existing;
 }
 
-// The drive, locked and read for a playlist command; null when it cannot be (said why).
-ops::WorkspacePtr openSession(const std::string& driveArg, bool init = false) {
+// The drive of a playlist command, locked and read; without it (said why), the
+// command's status: no drive is 2, a drive that refuses 1.
+struct Session {
+  ops::WorkspacePtr ws;
+  int status = 0;
+};
+
+Session openSession(const std::string& driveArg, bool init = false) {
   const auto drive = openDrive(driveArg);
-  if (!drive) return nullptr;
+  if (!drive) return {nullptr, kUsageError};
   ops::HeldWorkspace held = ops::lockAndLoad(*drive, layoutFor(init));
   if (!held.ws) {
     std::string why = held.outcome.error;
-    if (why == ops::kNoLayout) why += "; give --init to make it a player's drive";
+    const bool noLayout = why == ops::kNoLayout;
+    if (noLayout) why += "; give --init to make it a player's drive";
     std::fprintf(stderr, "trackdeck-cli: %s\n", why.c_str());
-  } else if (const std::string notice = ops::loadNotice(*held.ws); !notice.empty()) {
-    std::fprintf(stderr, "trackdeck-cli: %s\n", notice.c_str());
+    return {nullptr, noLayout ? kUsageError : kFailed};
   }
-  return held.ws;
+  if (const std::string notice = ops::loadNotice(*held.ws); !notice.empty())
+    std::fprintf(stderr, "trackdeck-cli: %s\n", notice.c_str());
+  return {held.ws, 0};
 }
 
 std::optional<int> slotOf(const ops::Workspace& s, const std::string& text) {
@@ -191,8 +242,9 @@ int playlistNew(const Words& w, const ops::TagSettings& tags) {
   if (w.words[2].empty()) return usageError("the playlist name is empty");
   const auto name = storableName(w.words[2], tags);
   if (!name) return kFailed;
-  auto s = openSession(w.words[1], w.init);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1], w.init);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   if (const int status =
           report(ops::createPlaylist(*s, name->stored, labelFont(w), layoutFor(w.init)));
       status != 0)
@@ -208,8 +260,9 @@ int playlistRename(const Words& w, const ops::TagSettings& tags) {
   if (w.words[3].empty()) return usageError("the playlist name is empty");
   const auto name = storableName(w.words[3], tags);
   if (!name) return kFailed;
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1]);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   ops::choosePlaylist(*s, *slot);
@@ -220,8 +273,9 @@ int playlistRename(const Words& w, const ops::TagSettings& tags) {
 
 int playlistRemove(const Words& w) {
   if (w.words.size() != 3) return usageError("usage: playlist rm DRIVE N");
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1]);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   ops::choosePlaylist(*s, *slot);
@@ -230,8 +284,9 @@ int playlistRemove(const Words& w) {
 
 int playlistMove(const Words& w, ops::Direction direction) {
   if (w.words.size() != 3) return usageError("usage: playlist up|down DRIVE N");
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1]);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   ops::choosePlaylist(*s, *slot);
@@ -246,8 +301,9 @@ int playlistMove(const Words& w, ops::Direction direction) {
 
 int playlistAdd(const Words& w) {
   if (w.words.size() < 4) return usageError("usage: playlist add DRIVE N TRACKnnn.MP3...");
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1]);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   return report(ops::appendToPlaylist(
@@ -256,8 +312,9 @@ int playlistAdd(const Words& w) {
 
 int playlistDrop(const Words& w) {
   if (w.words.size() < 4) return usageError("usage: playlist drop DRIVE N POSITION...");
-  auto s = openSession(w.words[1]);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1]);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   const auto slot = slotOf(*s, w.words[2]);
   if (!slot) return kFailed;
   std::vector<int> positions;
@@ -283,8 +340,9 @@ int playlistImport(const Words& w, const ops::TagSettings& tags) {
   const std::string name = w.words.size() == 4 ? w.words[3] : ops::importName(w.words[2]);
   if (name.empty()) return usageError("the playlist name is empty");
   if (!storableName(name, tags)) return kFailed;
-  auto s = openSession(w.words[1], w.init);
-  if (!s) return kFailed;
+  const Session session = openSession(w.words[1], w.init);
+  if (!session.ws) return session.status;
+  ops::Workspace* s = session.ws.get();
   // The import takes the lock itself once its files are read and converted:
   // a source that reads slowly, or never, must not keep the drive locked.
   ops::releaseHold(*s);
@@ -319,26 +377,31 @@ int playlistImport(const Words& w, const ops::TagSettings& tags) {
 }  // namespace
 
 int cli::runLs(const Args& args, const ops::TagSettings& tags) {
-  bool json = false;
+  if (cli::helpAsked(args)) return cli::showHelp(kLsUsage);
+  JsonShape json = JsonShape::Text;
   std::vector<std::string> words;
   for (const std::string& arg : args) {
-    if (arg == "--json")
-      json = true;
+    if (const auto shape = jsonShapeOf(arg))
+      json = *shape;
+    else if (arg.size() > 1 && arg[0] == '-')
+      return usageError(("unknown option '" + arg + "'\n" + kLsUsage).c_str());
     else
       words.push_back(arg);
   }
   if (!cli::supplyDrive("ls", words, {0, 1})) return kUsageError;
-  if (words.size() != 1) return usageError("usage: ls [--json] DRIVE");
+  if (words.size() != 1) return usageError(kLsUsage);
   const auto drive = openDrive(words[0]);
-  if (!drive) return kFailed;
+  if (!drive) return kUsageError;
+  // An empty listing would pass a folder that is no player's drive for one.
+  if (!ops::holdsPlayerLayout(drive->root)) return usageError(ops::kNoLayout);
   ops::LoadSettings settings;
   settings.tags = tags;
   const ops::WorkspacePtr ws = ops::emptyWorkspace();
   ops::reloadWorkspace(*ws, *drive, settings);
   const ops::Rows rows = ops::listRows(*ws, ops::List::Tracks);
   const std::vector<ops::PlaylistInfo> playlists = ops::playlistsOf(*ws);
-  if (json)
-    std::fputs(lsJson(rows, playlists).c_str(), stdout);
+  if (json != JsonShape::Text)
+    std::fputs(lsJson(rows, playlists, json).c_str(), stdout);
   else
     printLsText(rows, playlists);
   if (const std::string notice = ops::loadNotice(*ws); !notice.empty())
@@ -350,6 +413,7 @@ int cli::runLs(const Args& args, const ops::TagSettings& tags) {
 }
 
 int cli::runPlaylist(const Args& args, const ops::TagSettings& tags) {
+  if (cli::helpAsked(args)) return cli::showHelp(kPlaylistUsage);
   auto w = splitOptions(args);
   if (!w) return usageError("--font needs a face name; --loudness one of off, track and album");
   if (!w->words.empty()) {
@@ -360,8 +424,7 @@ int cli::runPlaylist(const Args& args, const ops::TagSettings& tags) {
     }
     if (!cli::supplyDrive("playlist", w->words, *slot)) return kUsageError;
   }
-  if (w->words.size() < 2)
-    return usageError("usage: playlist new|rename|rm|up|down|add|drop|import DRIVE ...");
+  if (w->words.size() < 2) return usageError(kPlaylistUsage);
   const std::string& verb = w->words[0];
   if (verb == "new") return playlistNew(*w, tags);
   if (verb == "rename") return playlistRename(*w, tags);

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/driveargs.h"
+#include "cli/help.h"
 #include "cli/json.h"
 #include "cli/progressline.h"
 #include "ops/drivelist.h"
@@ -19,8 +20,17 @@ constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
 constexpr char kSyncUsage[] =
-    "usage: trackdeck-cli sync [--dry-run] [--delete] [--fill] [--reconvert] "
-    "[--loudness off|track|album] [--json] [DRIVE] SOURCE...\n";
+    "usage: trackdeck-cli sync [--dry-run] [--delete] [--fill] [--reconvert]\n"
+    "                          [--loudness off|track|album] [--json] [DRIVE] SOURCE...\n"
+    "Make the player hold what the sources (folders; M3U, M3U8 and PLS lists) hold;\n"
+    "the plan is shown first.\n"
+    "  --dry-run      show the plan only\n"
+    "  --delete       also remove what sync put there that no source wants any more\n"
+    "  --fill         when not all fits, add what fits and name what was left out\n"
+    "  --reconvert    replace tracks converted or levelled with other settings\n"
+    "  --loudness L   level what is written: off, track or album\n"
+    "  --json         the plan (and the result) as one JSON object\n"
+    "  --             ends the options\n";
 
 struct SyncArgs {
   std::vector<std::string> words;  // DRIVE, then the sources
@@ -235,6 +245,7 @@ int reportApplied(const ops::SyncReport& report, bool json) {
 }  // namespace
 
 int cli::runSync(const Args& args, const ops::TagSettings& tags) {
+  if (cli::helpAsked(args)) return cli::showHelp(kSyncUsage);
   SyncArgs parsed;
   if (const std::string problem = parseSync(args, parsed); !problem.empty()) return usage(problem);
   if (!cli::supplyDrive("sync", parsed.words, {0, 0, false})) return kUsageError;

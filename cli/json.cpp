@@ -1,8 +1,10 @@
 // JSON string literals for the commands' --json output.
 #include "cli/json.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace cli {
 
@@ -29,6 +31,38 @@ std::size_t utf8Length(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<JsonShape> jsonShapeOf(std::string_view arg) {
+  if (arg == "--json" || arg == "--json=2") return JsonShape::Named;
+  if (arg == "--json=1") return JsonShape::Positional;
+  return std::nullopt;
+}
+
+std::string jsonTags(const std::array<std::string, ops::kColumnCount>& texts, bool spaced) {
+  // Key and column, in the order the columns show them.
+  static constexpr std::pair<const char*, ops::Column> kTags[] = {
+      {"title", ops::kTitle},       {"artist", ops::kArtist}, {"album", ops::kAlbum},
+      {"track", ops::kTrackNumber}, {"year", ops::kYear},     {"genre", ops::kGenre},
+      {"comment", ops::kComment}};
+  const char* between = spaced ? ", " : ",";
+  const char* colon = spaced ? ": " : ":";
+  std::string out = "{";
+  for (const auto& [key, column] : kTags) {
+    if (out.size() > 1) out += between;
+    out += jsonString(key) + colon + jsonString(texts[static_cast<std::size_t>(column)]);
+  }
+  return out + "}";
+}
+
+std::string jsonWholeNumber(std::string_view text) {
+  const bool whole =
+      !text.empty() && text.size() <= 18 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!whole) return "null";
+  // Leading zeros are no JSON.
+  const std::size_t first = text.find_first_not_of('0');
+  return first == std::string_view::npos ? "0" : std::string(text.substr(first));
+}
 
 std::string jsonString(std::string_view utf8) { return '"' + escapedText(utf8, true) + '"'; }
 

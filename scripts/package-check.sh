@@ -20,6 +20,8 @@ for page in dist/man/*.1; do
 done
 echo "-- bash completion"
 bash dist/completion/test_completion.sh
+echo "-- zsh completion"
+zsh dist/completion/test_completion.zsh
 
 echo "-- package"
 rm -f "$build"/trackdeck_*.deb

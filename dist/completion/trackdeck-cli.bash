@@ -131,17 +131,19 @@ _trackdeck_cli() {
     esac
   done
 
-  local options=""
+  # Every command answers --help; --json=1 is the deprecated shape of ls and info.
+  local options=--help
   case $command$sub in
-    info | ls | devices) options=--json ;;
-    sync) options='--dry-run --delete --fill --reconvert --loudness --json' ;;
-    label) options='--text --font --bold --italic --png' ;;
-    add) options='--init --copy-duplicates --format --font --loudness' ;;
-    check) options=--repair ;;
-    log) options=--lines ;;
-    playlistnew) options='--init --font' ;;
-    playlistrename) options=--font ;;
-    playlistimport) options='--init --copy-duplicates --font --loudness' ;;
+    info | ls) options+=' --json --json=1' ;;
+    devices | export) options+=' --json' ;;
+    sync) options+=' --dry-run --delete --fill --reconvert --loudness --json' ;;
+    label) options+=' --text --font --bold --italic --png' ;;
+    add) options+=' --init --copy-duplicates --format --font --loudness' ;;
+    check) options+=' --repair --json' ;;
+    log) options+=' --lines' ;;
+    playlistnew) options+=' --init --font' ;;
+    playlistrename) options+=' --font' ;;
+    playlistimport) options+=' --init --copy-duplicates --font --loudness' ;;
   esac
   if [[ -z $done && $cur == -* ]]; then
     _trackdeck_cli_reply < <(compgen -W "$options --classic-tags" -- "$cur")

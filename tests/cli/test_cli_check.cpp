@@ -132,13 +132,13 @@ TEST(CliCheck, BusyDriveOrUnreadableIndexLeavesTheDriveAlone) {
   {
     const HeldLock writer(f.root());
     const auto busy = f.run({"check", "--repair", f.root().string()});
-    EXPECT_EQ(busy.status, 2);
+    EXPECT_EQ(busy.status, 1);
     EXPECT_NE(busy.err.find("busy"), std::string::npos) << busy.err;
   }
   fs::remove(f.root() / "H2.PL");
   fs::create_directory(f.root() / "H2.PL");
   const auto unreadable = f.run({"check", "--repair", f.root().string()});
-  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.status, 1);
   EXPECT_NE(unreadable.err.find("H2.PL cannot be read"), std::string::npos) << unreadable.err;
   EXPECT_TRUE(f.has("MUSIC/.TRACK002.MP3.tmp-Ab12Cd"));
   EXPECT_TRUE(f.has("MUSIC/TRACK002.MP3"));

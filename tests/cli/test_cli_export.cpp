@@ -81,7 +81,7 @@ TEST(CliExport, RefusesWithAMessage) {
   const Case cases[] = {
       {{"@"}, 2, "usage"},
       {{"--all", "@", "%"}, 2, "unknown option '--all'"},
-      {{"/nonexistent/player", "%"}, 1, "unknown drive"},
+      {{"/nonexistent/player", "%"}, 2, "unknown drive"},
       {{"@", "%", "TRACK009.MP3"}, 1, "Nothing was exported: no track named TRACK009.MP3"},
       {{"@", "@/MUSIC/x"}, 1, "the export folder is on the player's drive"},
   };

@@ -48,7 +48,7 @@ TEST(CliInfo, JsonLines) {
   };
   for (const Row& row : rows) {
     const fs::path path = fixture(row.file);
-    const CliRun run = info({"--json", path.string()});
+    const CliRun run = info({"--json=1", path.string()});
     EXPECT_EQ(run.status, 0) << row.file << ": " << run.err;
     const std::string head =
         "{\"path\": \"" + path.string() + "\", \"fields\": " + row.fields + ", " + row.figures;
@@ -82,40 +82,40 @@ TEST(CliInfo, UnicodeTagsSetting) {
     std::string ini;
     std::string fields;
   } rows[] = {
-      {"on by default", "id3v24_utf8.mp3", {"info", "--json"}, "", unicodeUtf8},
+      {"on by default", "id3v24_utf8.mp3", {"info", "--json=1"}, "", unicodeUtf8},
       {"--classic-tags before the command",
        "id3v24_utf8.mp3",
-       {"--classic-tags", "info", "--json"},
+       {"--classic-tags", "info", "--json=1"},
        "",
        classicUtf8},
       {"--classic-tags among the arguments",
        "id3v24_utf8.mp3",
-       {"info", "--classic-tags", "--json"},
+       {"info", "--classic-tags", "--json=1"},
        "",
        classicUtf8},
       {"off in the settings",
        "id3v24_utf8.mp3",
-       {"info", "--json"},
+       {"info", "--json=1"},
        "[Mode]\r\nUnicodeTags=0\r\n",
        classicUtf8},
       {"the tag code page of the settings",
        "id3v24_utf8.mp3",
-       {"info", "--json"},
+       {"info", "--json=1"},
        "[Mode]\r\nTagCodePage=CP1252\r\n",
        R"(["Café Déjà Vu", "Ørjan Ålesund", "V1 Album Å", "5893", "4", "2019", "Rock", "", "0", "64", "été ✓", "44100"])"},
       {"a code page not offered gives the default",
        "id3v24_utf8.mp3",
-       {"info", "--json"},
+       {"info", "--json=1"},
        "[Mode]\r\nTagCodePage=EBCDIC-US\r\n",
        unicodeUtf8},
       {"utf-16be",
        "id3v24_utf16be.mp3",
-       {"info", "--json"},
+       {"info", "--json=1"},
        "",
        R"(["Big Endian Café", "Endian Brothers", "Byte Order", "5818", "", "", "Remix", "", "0", "64", "utf-16be text", "44100"])"},
       {"technical comments, classic",
        "id3v23_comments.mp3",
-       {"--classic-tags", "info", "--json"},
+       {"--classic-tags", "info", "--json=1"},
        // 0xF6 0x77 of the artist's Latin-1 "öw" is a user-defined CP932 character.
        "",
        R"(["Brown Study", "Sine & Br)"
@@ -158,14 +158,14 @@ TEST(CliInfo, JsonEscaping) {
   testsupport::writeFile(dir / "tagged.mp3", tag + testsupport::readFile(fixture("cbr128.mp3")));
   testsupport::writeFile(dir / "bad\xff.mp3", testsupport::readFile(fixture("cbr128.mp3")));
 
-  CliRun run = info({"--json", odd.string()});
+  CliRun run = info({"--json=1", odd.string()});
   EXPECT_NE(run.out.find(R"("fields": ["say \"hi\" \\ now", )"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(R"(say \"hi\" \\ now.mp3", )"), std::string::npos) << run.out;
 
-  run = info({"--json", (dir / "tagged.mp3").string()});
+  run = info({"--json=1", (dir / "tagged.mp3").string()});
   EXPECT_NE(run.out.find(R"("fields": ["a\u0001日\"z\\", )"), std::string::npos) << run.out;
 
-  run = info({"--json", (dir / "bad\xff.mp3").string()});
+  run = info({"--json=1", (dir / "bad\xff.mp3").string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find(R"(bad\ufffd.mp3", )"), std::string::npos) << run.out;
 }

@@ -170,7 +170,8 @@ TEST(CliLabel, WritesAnEnlargedPng) {
   EXPECT_EQ(be32(20), 8U * 16U);   // IHDR height
 }
 
-TEST(CliLabel, ErrorsExitWithOne) {
+// A command line that makes no command exits 2, a label that cannot be read or written 1.
+TEST(CliLabel, ErrorsExitWithOneAndUsageWithTwo) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir / "LIST001.inf", playlistRecord(1024));
   const std::string label = (dir / "LIST001.inf").string();
@@ -178,25 +179,27 @@ TEST(CliLabel, ErrorsExitWithOne) {
     const char* name;
     std::vector<std::string> args;
     std::string inError;
+    int status;
   };
   const Row rows[] = {
-      {"no arguments", {}, "FILE"},
-      {"a file that does not exist", {(dir / "nope.inf").string()}, "nope.inf"},
-      {"a folder", {dir.path().string()}, "cannot read"},
-      {"--text without a value", {"--text"}, "--text"},
-      {"an unknown option", {"--frobnicate"}, "--frobnicate"},
-      {"a file and a text", {label, "--text", "x"}, "not both"},
-      {"a font for a file", {label, "--bold"}, "--text"},
-      {"two files", {label, label}, "more than one"},
-      {"an empty label as PNG", {"--text", "", "--png", (dir / "e.png").string()}, "empty"},
+      {"no arguments", {}, "FILE", 2},
+      {"a file that does not exist", {(dir / "nope.inf").string()}, "nope.inf", 1},
+      {"a folder", {dir.path().string()}, "cannot read", 1},
+      {"--text without a value", {"--text"}, "--text", 2},
+      {"an unknown option", {"--frobnicate"}, "--frobnicate", 2},
+      {"a file and a text", {label, "--text", "x"}, "not both", 2},
+      {"a font for a file", {label, "--bold"}, "--text", 2},
+      {"two files", {label, label}, "more than one", 2},
+      {"an empty label as PNG", {"--text", "", "--png", (dir / "e.png").string()}, "empty", 1},
       {"a PNG that cannot be written",
        {"--text", "x", "--png", (dir / "no" / "such" / "x.png").string()},
-       "cannot write"},
+       "cannot write",
+       1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const CliRun run = runCli(row.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, row.status);
     EXPECT_TRUE(contains(run.err, row.inError)) << run.err;
   }
 }

@@ -184,7 +184,7 @@ TEST(CliLs, ShowsTracksAndPlaylists) {
   player.put("PLAYLIST/LIST001.inf", label);
   player.put("ROOT.PL", "1,1\n\\LIST001.PL\n");
 
-  const Result json = player.run({"ls", "--json", player.drive()});
+  const Result json = player.run({"ls", "--json=1", player.drive()});
   ASSERT_EQ(json.status, 0) << json.err;
   const std::string emptyFields = R"(["","","","","","","","既","","","",""])";
   EXPECT_EQ(json.out, R"({"tracks":[{"caption":"TRACK001.MP3","fields":)" + emptyFields +
@@ -263,9 +263,9 @@ TEST(CliPlaylist, RefusalsLeaveTheDriveAsItWas) {
        0,
        0,
        {"playlist", "new", "/nonexistent/player", "X"},
-       1,
+       2,
        "unknown drive"},
-      {"ls of an unknown drive", 0, 0, {"ls", "--json", "/nonexistent/player"}, 1, "unknown drive"},
+      {"ls of an unknown drive", 0, 0, {"ls", "--json", "/nonexistent/player"}, 2, "unknown drive"},
       {"a missing name", 0, 0, {"playlist", "new", "DRIVE"}, 2, "usage"},
       {"an empty name", 0, 0, {"playlist", "new", "DRIVE", ""}, 2, "empty"},
       {"a number that is no number", 2, 2, {"playlist", "up", "DRIVE", "2x"}, 1, "no playlist 2x"},

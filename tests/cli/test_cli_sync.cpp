@@ -14,6 +14,7 @@
 
 #include "tests/metadata/mp3bytes.h"
 #include "tests/support/clirun.h"
+#include "tests/support/jsonfields.h"
 #include "tests/support/playermount.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmpfs.h"
@@ -88,19 +89,7 @@ bool has(const std::string& text, const std::string& part) {
 
 // Fields of a JSON text read by a real parser: a Python expression over d.
 std::string jsonFields(const Fixture& f, const std::string& json, const std::string& fields) {
-  const fs::path file = f.tmp() / "out.json";
-  const fs::path script = f.tmp() / "fields.py";
-  testsupport::writeFile(file, json);
-  testsupport::writeFile(
-      script, "import json, sys\nd = json.load(open(sys.argv[1]))\nprint(" + fields + ")\n");
-  const std::string command = "/usr/bin/python3 " + script.string() + " " + file.string();
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-    if (::pclose(pipe) != 0) out += "(python failed)";
-  }
-  return out;
+  return testsupport::jsonFields(f.tmp(), json, fields);
 }
 
 TEST(CliSync, SecondSyncChangesNothingAndRewritesNoFile) {

@@ -152,6 +152,62 @@ TEST(CliTracks, LabelFormatFromSettingsAndOption) {
   EXPECT_GT(wide, narrow + 40) << "settings format " << int(wide) << ", --format " << int(narrow);
 }
 
+// A folder stands for its audio files, below it too, in name order, as the
+// window's Add folder reads it; other files in it are passed over.
+TEST(CliTracks, AddOfAFolderWritesItsAudioFilesInNameOrder) {
+  Fixture f;
+  const std::string b = f.mp3("album/b.mp3");
+  const std::string a = f.mp3("album/a.mp3");
+  const std::string disc2 = f.mp3("album/cd2/01.mp3");
+  const std::string loose = f.mp3("loose.mp3");
+  static_cast<void>(f.source("album/cover.jpg", "not audio"));
+  fs::create_directories(f.tmp() / "pc" / "empty");
+
+  const Result add =
+      f.run({"add", "--init", f.root().string(), (f.tmp() / "pc" / "album").string(), loose});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "TRACK001.MP3 <- " + a + "\nTRACK002.MP3 <- " + b + "\nTRACK003.MP3 <- " +
+                         disc2 + "\nTRACK004.MP3 <- " + loose + "\n");
+
+  const std::string empty = (f.tmp() / "pc" / "empty").string();
+  const Result none = f.run({"add", f.root().string(), empty});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "trackdeck-cli add: left out, a folder without audio files: " + empty + "\n");
+  EXPECT_EQ(f.get("H2.PL"), "4\nTRACK001.MP3\nTRACK002.MP3\nTRACK003.MP3\nTRACK004.MP3\n");
+}
+
+// add reads the files of M3U lists; M3U8 and PLS lists are playlists, which
+// playlist import makes: add says so and writes the other files.
+TEST(CliTracks, AddOfAPlaylistListPointsToPlaylistImport) {
+  // The command it suggests reads back in a shell: a name with a space or a quote is quoted.
+  const struct {
+    const char* name;
+    const char* quote;
+    const char* tail;
+  } rows[] = {{"mix.pls", "", ""},
+              {"mix.m3u8", "", ""},
+              {"Road Trip.PLS", "'", "'"},
+              {"Rock'n'Roll.m3u8", "'", "'"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    const std::string song = f.mp3("song.mp3");
+    const std::string list = f.source(row.name, "[playlist]\nFile1=song.mp3\nNumberOfEntries=1\n");
+    const Result add = f.run({"add", "--init", f.root().string(), list, song});
+    EXPECT_EQ(add.status, 1) << "done in part";
+    EXPECT_NE(add.err.find("left out, a playlist: " + list), std::string::npos) << add.err;
+    std::string quoted = list;
+    for (std::size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 4)
+      quoted.replace(at, 1, "'\\''");
+    EXPECT_NE(add.err.find("trackdeck-cli playlist import " + f.root().string() + " " + row.quote +
+                           quoted + row.tail + ")"),
+              std::string::npos)
+        << add.err;
+    EXPECT_EQ(add.out, "TRACK001.MP3 <- " + song + "\n");
+    EXPECT_EQ(f.get("H2.PL"), "1\nTRACK001.MP3\n");
+  }
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> args;  // "@" stands for the drive, "%" for an existing PC file
@@ -161,8 +217,8 @@ struct Refusal {
 
 TEST(CliTracks, RefusesWithAMessage) {
   const Refusal cases[] = {
-      {"unknown letter", {"add", "q:", "%"}, 1, "unknown drive 'q:'"},
-      {"missing folder", {"add", "/nonexistent/player", "%"}, 1, "unknown drive"},
+      {"unknown letter", {"add", "q:", "%"}, 2, "unknown drive 'q:'"},
+      {"missing folder", {"add", "/nonexistent/player", "%"}, 2, "unknown drive"},
       {"missing file", {"add", "@", "%", "/nonexistent/x.mp3"}, 1, "no such file: /nonexistent"},
       {"missing list", {"add", "@", "/nonexistent/l.m3u"}, 1, "no such file"},
       {"no file", {"add", "@"}, 2, "usage"},
