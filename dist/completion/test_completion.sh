@@ -20,7 +20,7 @@ touch "host/\$(touch pwned).flac"
 # line (the cursor at its end) | the expected candidates, sorted
 # shellcheck disable=SC2016 # a name is kept unexpanded on purpose
 cases=(
-  "trackdeck-cli |add check devices eject export help info label log ls playlist rm sync"
+  "trackdeck-cli |add check demo devices eject export help info label log ls playlist rm sync"
   "trackdeck-cli -|--classic-tags --help --version"
   "trackdeck-cli --classic-tags p|playlist"
   "trackdeck-cli playlist |add down drop import new rename rm up"
@@ -64,6 +64,9 @@ cases=(
   "trackdeck-cli sync --dry-run e host l|list.m3u list.m3u8 list.pls"
   "trackdeck-cli devices -|--classic-tags --json"
   "trackdeck-cli devices |"
+  "trackdeck-cli demo -|--afresh --classic-tags"
+  "trackdeck-cli demo |config host player"
+  "trackdeck-cli demo host |"
 )
 
 failed=0
