@@ -98,19 +98,32 @@ void TestWindowPractice::openFolderAsPlayerAsksBeforeMakingALayout() {
 
   s.fx.answer = true;
   s.form->OpenFolder1->trigger();
+  QCOMPARE(s.fx.questions.size(), std::size_t{2});
   QVERIFY(ops::holdsPlayerLayout(plain));
   QCOMPARE(s.form->LoadedDrive().root, plain);
   // Remembered in the drive table: the next window finds the letter.
   QCOMPARE(ops::letterOf(ops::loadDriveTable(false), plain), s.form->LoadedDrive().letter);
   QCOMPARE(s.form->DriveComboBox1->currentText(), QStringLiteral("d: [plain]"));
 
-  // A player's folder is read without a question, and keeps its letter when opened again.
+  // Unwritten changes are asked about first: Cancel keeps the lists, Discard goes on.
   const fs::path player = s.fx.player();
   fs::create_directories(player / "MUSIC");
   s.picked = {QString::fromStdString(player.string())};
+  s.form->AddFiles({fixture("cbr128.mp3").string()});
+  QCOMPARE(trackRows(*s.form).size(), std::size_t{1});
+  s.fx.choice = 2;
   s.form->OpenFolder1->trigger();
-  QCOMPARE(s.fx.questions.size(), std::size_t{2});
+  QCOMPARE(s.fx.questions.size(), std::size_t{3});
+  QVERIFY(s.fx.questions[2].contains(QStringLiteral("not written")));
+  QCOMPARE(s.form->LoadedDrive().root, plain);
+  QCOMPARE(trackRows(*s.form).size(), std::size_t{1});
+  // A player's folder is read without a question of its own, and keeps its letter when
+  // opened again.
+  s.fx.choice = 1;
+  s.form->OpenFolder1->trigger();
+  QCOMPARE(s.fx.questions.size(), std::size_t{4});
   QCOMPARE(s.form->LoadedDrive().letter, 'e');
+  QVERIFY(trackRows(*s.form).empty());
   s.picked = {QString::fromStdString(plain.string())};
   s.form->OpenFolder1->trigger();
   QCOMPARE(s.form->LoadedDrive().letter, 'd');
