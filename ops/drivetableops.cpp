@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "ops/drivelist.h"
+#include "ops/practiceplayer.h"
 #include "ops/workspace.h"
 #include "ops/workspacestate.h"
 #include "platform/drive.h"
@@ -14,8 +15,11 @@ namespace ops {
 DriveEntries loadDriveTable(bool assignMounts) {
   const platform::DriveTable table = platform::DriveTable::load(assignMounts);
   DriveEntries entries;
-  for (const platform::DriveEntry& entry : table.entries())
-    entries.push_back({entry.letter, entry.folder, entry.volumeName});
+  for (const platform::DriveEntry& entry : table.entries()) {
+    // Named as such wherever drives are listed: its folder's name says little.
+    entries.push_back({entry.letter, entry.folder,
+                       isPracticePlayer(entry.folder) ? kPracticeVolumeName : entry.volumeName});
+  }
   return entries;
 }
 

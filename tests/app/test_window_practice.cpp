@@ -58,6 +58,8 @@ void TestWindowPractice::demoOpensTheLoadedPracticePlayerAndResetMakesItAfresh()
   QVERIFY2(s.fx.messages.empty(), qPrintable(s.fx.messages.empty() ? QString() : s.fx.messages[0]));
   QCOMPARE(s.form->LoadedDrive().root, s.practice());
   QCOMPARE(s.form->DriveComboBox1->currentText(), QStringLiteral("d: [PRACTICE]"));
+  QVERIFY2(s.form->StatusLabel->text().startsWith(QStringLiteral("d: [PRACTICE] \u00b7 12 tracks")),
+           qPrintable(s.form->StatusLabel->text()));
   QCOMPARE(trackRows(*s.form).size(), std::size_t{12});
   QVERIFY(holdsTitle(*s.form, "さくら色の風"));
   QVERIFY(holdsTitle(*s.form, "Café Crème"));

@@ -188,6 +188,12 @@ TEST(PracticePlayer, AFolderGetsALetterOnceAndTheDriveBoxNamesThePracticePlayer)
   EXPECT_EQ(practice->letter, letter);
   EXPECT_EQ(practice->volumeName, ops::kPracticeVolumeName);
   EXPECT_TRUE(practice->player);
+  const ops::DriveEntries table = ops::loadDriveTable(false);
+  const auto entry = std::find_if(table.begin(), table.end(), [letter](const ops::DriveEntry& e) {
+    return e.letter == letter;
+  });
+  ASSERT_NE(entry, table.end());
+  EXPECT_EQ(entry->volumeName, ops::kPracticeVolumeName);
 }
 
 }  // namespace
