@@ -54,6 +54,11 @@ FolderDrive openFolderAsPlayer(const fs::path& given, Layout layout) {
     opened.error = "no such folder: " + folder.string();
     return opened;
   }
+  // The host's own root is z:, never a player's drive: a layout there would litter the system.
+  if (fs::equivalent(folder, "/", ec)) {
+    opened.error = "the computer's root folder cannot be a player's drive";
+    return opened;
+  }
   if (!holdsPlayerLayout(folder)) {
     if (layout == Layout::Existing) {
       opened.error = kNoLayout;

@@ -197,3 +197,30 @@ TEST(PracticePlayer, AFolderGetsALetterOnceAndTheDriveBoxNamesThePracticePlayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenFolderAsPlayer, APlainFolderIsMadeAPlayerOnlyWhenAskedAndTheRootNever) {
+  Practice p;
+  const fs::path plain = p.tmp / "plain";
+  fs::create_directories(plain);
+  ops::FolderDrive opened = ops::openFolderAsPlayer(plain, ops::Layout::Existing);
+  EXPECT_EQ(opened.error, ops::kNoLayout);
+  EXPECT_FALSE(ops::holdsPlayerLayout(plain));
+  EXPECT_FALSE(fs::exists(p.tmp / "config" / "trackdeck" / "drives"));
+
+  opened = ops::openFolderAsPlayer(plain, ops::Layout::MakeIfMissing);
+  ASSERT_TRUE(opened.ok()) << opened.error;
+  EXPECT_EQ(opened.letter, 'd');
+  EXPECT_TRUE(ops::holdsPlayerLayout(plain));
+  EXPECT_EQ(ops::letterOf(ops::loadDriveTable(false), plain), 'd');
+
+  for (const char* folder : {"/", "/tmp/.."}) {
+    opened = ops::openFolderAsPlayer(folder, ops::Layout::MakeIfMissing);
+    EXPECT_FALSE(opened.ok()) << folder;
+    EXPECT_EQ(opened.letter, 0);
+  }
+  EXPECT_EQ(ops::openFolderAsPlayer(p.tmp / "missing", ops::Layout::MakeIfMissing).letter, 0);
+}
+
+}  // namespace
