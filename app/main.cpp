@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr char kDemo[] = "--demo";
+
 constexpr char kUsage[] =
     "Usage: trackdeck [OPTION]... [FILE]...\n"
     "\n"
@@ -20,6 +22,8 @@ constexpr char kUsage[] =
     "MP3 files and M3U lists given are added to the track list, as if dropped on it.\n"
     "\n"
     "Options:\n"
+    "  --demo         open the practice player (made at first use): a dozen short tracks\n"
+    "                 to try every command on without a player\n"
     "  -h, --help     show this help\n"
     "  --version      show the version\n";
 
@@ -64,6 +68,8 @@ QStringList filesOf(int argc, char** argv) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
     if (!optionsDone && arg == QStringLiteral("--")) {
       optionsDone = true;
+    } else if (!optionsDone && arg == QLatin1String(kDemo)) {
+      // The window's own option: main() opens the practice player.
     } else if (!optionsDone && arg.startsWith(QLatin1Char('-'))) {
       std::fprintf(stderr, "trackdeck: unknown option %s ignored\n", argv[i]);
     } else if (arg.startsWith(QStringLiteral("file:"))) {
@@ -74,6 +80,12 @@ QStringList filesOf(int argc, char** argv) {
   }
   files.removeAll(QString());  // a file URL of another host names no local file
   return files;
+}
+
+bool asksForDemo(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], kDemo) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -87,6 +99,7 @@ int main(int argc, char** argv) {
     env.openFiles = filesOf(argc, argv);
     TMainForm form(std::move(env));
     form.show();
+    if (asksForDemo(argc, argv)) form.OpenPracticePlayer();
     app.exec();
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("trackdeck"), QString::fromUtf8(e.what()));

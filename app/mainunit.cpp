@@ -83,6 +83,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
   Drive1 = AddDriveMenu(*this);
   ContextMenus1 = new TContextMenus(*this);
   BuildHelpMenu();
+  BuildPractice();
   ReadSettings();
   if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
 }
@@ -688,6 +689,7 @@ void TMainForm::ShowState() {
   if (modified) title = QStringLiteral("*") + title;
   setWindowTitle(title);
   StatusLabel->setText(status);
+  ShowFirstRun(loaded);
   if (loaded) PlayerPanel->hide();  // a drive is read: no offer to read another
   CheckDrive1->setEnabled(loaded);
   EnableDriveCommands(loaded);

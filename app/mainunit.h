@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ops/drivelist.h"
+#include "ops/practiceplayer.h"
 #include "ops/sync.h"
 #include "ops/trackops.h"
 #include "ops/undohistory.h"
@@ -124,6 +125,13 @@ class TMainForm : public QMainWindow {
   // The mount table changed: the drive box afresh, and an offer to load a player just plugged in.
   void MountsChanged();
   void LoadPlayerButtonClick();
+  // trackdeck --demo: the practice player made (or reused), given a letter and read.
+  void OpenPracticePlayer();
+  // Edit > Reset practice player: made afresh after asking; only for the practice player.
+  void ResetPractice1Click();
+  // File > Open folder as player: any folder gets a letter and is read; one
+  // without the player's layout is made one after asking.
+  void OpenFolder1Click();
   void UP1Click();
   void DOWN1Click();
   // Edit > Undo / Redo: the unwritten changes only; the drive keeps what it holds.
@@ -233,8 +241,11 @@ class TMainForm : public QMainWindow {
   QAction* ListSelect1;
   QMenu* Help1;
   QAction* OpenLog1;
-  QMenu* Drive1;                 // File > Drive: the drive box's choices
-  TContextMenus* ContextMenus1;  // right-click menus, Edit > Add to playlist
+  QMenu* Drive1;  // File > Drive: the drive box's choices
+  QAction* OpenFolder1 = nullptr;
+  QAction* ResetPractice1 = nullptr;
+  QLabel* FirstRunLabel = nullptr;  // over the empty track list, when there is nothing to read
+  TContextMenus* ContextMenus1;     // right-click menus, Edit > Add to playlist
 
   // Window state: the drive read, the rows of both lists and the playlist slots.
   ops::WorkspacePtr Work = ops::emptyWorkspace();
@@ -293,6 +304,8 @@ class TMainForm : public QMainWindow {
   [[nodiscard]] bool OpenFile(const std::filesystem::path& path);
   [[nodiscard]] int Ask(const QString& text, const QStringList& buttons, bool* dontAskAgain);
   [[nodiscard]] bool Confirm(const QString& question);
+  // The one folder the user picks (the test's hook, or a folder dialog over parent); empty: none.
+  [[nodiscard]] QString PickFolder(QWidget* parent, const QString& title);
   // Long work off the window's thread; meanwhile no command of the window runs
   // and the status bar says what is going on. False, said in a message, when
   // the work failed with an exception: the caller then keeps its lists as they were.
@@ -306,8 +319,17 @@ class TMainForm : public QMainWindow {
   void ShowState();
   // Asks before deleting from the player, unless the user said not to ask again.
   [[nodiscard]] bool ConfirmDelete(const QString& what);
-  // Asks whether a folder without a player layout may become a player's drive.
-  [[nodiscard]] bool ConfirmInit();
+  // Asks whether a folder (empty: the drive read) without a player layout may become a player's
+  // drive.
+  [[nodiscard]] bool ConfirmInit(const std::filesystem::path& folder = {});
+  // The practice player's menu items and the first-run hint (mainunit_practice.cpp).
+  void BuildPractice();
+  [[nodiscard]] bool MakePractice(const std::filesystem::path& folder, ops::Practice how);
+  // The folder given a letter and read (the unwritten changes settled before).
+  void OpenFolderAsPlayer(const std::filesystem::path& folder);
+  // With nothing read, chosen or plugged in: how to go on, over the list and in the status bar.
+  void ShowFirstRun(bool loaded);
+  void FirstRunLinkClick(const QString& link);
   // The write of the pending rows off the window's thread, with its progress dialog.
   ops::TrackWriteReport WriteTracks(ops::Layout layout);
   // The [Convert] settings as the file holds them now.

@@ -1,5 +1,4 @@
 // TMainForm: File > Export tracks, the player's tracks and playlists copied to a folder of the PC.
-#include <QFileDialog>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,13 +14,7 @@ void TMainForm::ExportTracks1Click() {
   // A row left selected would export alone: the dialog says what goes.
   SyncSelections();
   const QString what = ExportCaption();
-  QString folder;
-  if (FEnv.pickFiles) {
-    const QStringList picked = FEnv.pickFiles(true);
-    if (!picked.isEmpty()) folder = picked.first();
-  } else {
-    folder = QFileDialog::getExistingDirectory(this, tr("Export %1 to").arg(what));
-  }
+  const QString folder = PickFolder(this, tr("Export %1 to").arg(what));
   if (folder.isEmpty()) return;
   ops::ExportRequest request;
   request.target = folder.toStdString();

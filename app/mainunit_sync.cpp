@@ -178,14 +178,8 @@ void TMainForm::Sync1Click() {
 }
 
 void TMainForm::SyncAddFolderClick() {
-  QStringList picked;
-  if (FEnv.pickFiles) {
-    picked = FEnv.pickFiles(true);
-  } else {
-    const QString folder = QFileDialog::getExistingDirectory(SyncDialog1, tr("Sync a folder"));
-    if (!folder.isEmpty()) picked.append(folder);
-  }
-  if (!picked.isEmpty()) SyncDialog1->AddSources({picked.first()});
+  const QString folder = PickFolder(SyncDialog1, tr("Sync a folder"));
+  if (!folder.isEmpty()) SyncDialog1->AddSources({folder});
 }
 
 void TMainForm::SyncAddListClick() {

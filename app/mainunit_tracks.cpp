@@ -225,10 +225,11 @@ ops::TrackWriteReport TMainForm::WriteTracks(ops::Layout layout) {
   return report;
 }
 
-bool TMainForm::ConfirmInit() {
+bool TMainForm::ConfirmInit(const std::filesystem::path& folder) {
   return Confirm(tr("%1 holds no player layout (no H2.PL and no MUSIC folder). Make "
                     "it a player's drive?")
-                     .arg(QString::fromStdString(ops::loadedDrive(*Work).root.string())));
+                     .arg(QString::fromStdString(
+                         (folder.empty() ? ops::loadedDrive(*Work).root : folder).string())));
 }
 
 void TMainForm::AddPendingTrack(const std::string& path) { AddFiles({path}); }
@@ -446,20 +447,13 @@ void TMainForm::AddFiles1Click() {
 }
 
 void TMainForm::AddFolder1Click() {
-  QStringList picked;
-  if (FEnv.pickFiles) {
-    picked = FEnv.pickFiles(true);
-  } else {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add folder"));
-    if (!folder.isEmpty()) picked.append(folder);
-  }
-  if (picked.isEmpty()) return;
+  const QString folder = PickFolder(this, tr("Add folder"));
+  if (folder.isEmpty()) return;
   SyncSelections();
   std::vector<std::string> names;
-  for (const std::string& file : ops::audioFilesOf(picked.first().toStdString()))
-    names.push_back(file);
+  for (const std::string& file : ops::audioFilesOf(folder.toStdString())) names.push_back(file);
   if (names.empty()) {
-    ShowMessage(tr("No MP3 files in %1.").arg(picked.first()));
+    ShowMessage(tr("No MP3 files in %1.").arg(folder));
     return;
   }
   AddFiles(names);

@@ -27,5 +27,6 @@ int runLog(const Args& args);                                   // log [--lines 
 // sync [--dry-run] [--delete] [--fill] [--reconvert] [--json] [DRIVE] SOURCE...
 int runSync(const Args& args, const ops::TagSettings& tags);
 int runDevices(const Args& args);  // devices [--json]
+int runDemo(const Args& args);     // demo [--afresh] [DIR]
 
 }  // namespace cli

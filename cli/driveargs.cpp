@@ -37,16 +37,6 @@ fs::path absoluteFolder(const fs::path& folder) {
   return abs;
 }
 
-// The table's letter when it maps exactly this folder, else the first letter
-// from d the table leaves free: a folder drive needs some letter of its own.
-char letterForFolder(const ops::DriveEntries& table, const fs::path& folder) {
-  if (const char letter = ops::letterOf(table, folder); letter != 0) return letter;
-  for (char c = 'd'; c <= 'y'; ++c) {
-    if (!ops::driveFor(table, c).valid()) return c;
-  }
-  return 'z';
-}
-
 // The window's settings file where the window finds it; the defaults without one.
 ops::Settings windowSettings() {
   const fs::path path = ops::existingSettingsPath(ops::windowExecutableFor(ops::executablePath()));
@@ -117,7 +107,7 @@ std::optional<ops::DriveRef> cli::parseDriveArg(const std::string& arg) {
   if (!fs::is_directory(arg, ec)) return std::nullopt;
   const fs::path folder = absoluteFolder(arg);
   if (folder.empty()) return std::nullopt;
-  return ops::DriveRef{letterForFolder(table, folder), folder};
+  return ops::DriveRef{ops::letterForFolder(table, folder), folder};
 }
 
 ops::LabelSettings cli::labelSettings() {

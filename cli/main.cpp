@@ -49,6 +49,9 @@ constexpr char kUsage[] =
     "       SOURCE...                    make the player hold these folders and lists\n"
     "                                    (M3U, M3U8, PLS); the plan is shown first\n"
     "  devices [--json]                  the players plugged in\n"
+    "  demo [--afresh] [DIR]             make a practice player with a dozen short tracks\n"
+    "                                    in DIR (~/.local/share/trackdeck/practice-player),\n"
+    "                                    or reuse the one there\n"
     "\n"
     "Options:\n"
     "  --classic-tags     read tags as the player's own tools did (UnicodeTags off)\n"
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
   if (command == "log") return cli::runLog(args);
   if (command == "sync") return cli::runSync(args, cli::tagSettings(classicTags));
   if (command == "devices") return cli::runDevices(args);
+  if (command == "demo") return cli::runDemo(args);
   std::fprintf(stderr, "trackdeck-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   return 2;
 }

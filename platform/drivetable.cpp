@@ -171,6 +171,19 @@ bool DriveTable::saveMapping(char letter, const fs::path& folder) {
   return !ec;
 }
 
+char DriveTable::mapFolder(const fs::path& folder) {
+  const fs::path canonical = canonicalOrSelf(folder);
+  for (const DriveEntry& entry : linkedEntries()) {
+    if (canonicalOrSelf(entry.folder) == canonical) return entry.letter;
+  }
+  const std::vector<char> saved = savedLetters();
+  for (char letter = kFirstMountLetter; letter <= kLastMountLetter; ++letter) {
+    if (std::find(saved.begin(), saved.end(), letter) != saved.end()) continue;
+    return saveMapping(letter, canonical) ? letter : 0;
+  }
+  return 0;
+}
+
 std::optional<fs::path> DriveTable::folderOf(char letter) const {
   letter = lowerLetter(letter);
   for (const DriveEntry& entry : entries_) {

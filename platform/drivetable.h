@@ -30,6 +30,10 @@ class DriveTable {
   static std::filesystem::path drivesFolder();
   // Saves letter -> folder as a link in drivesFolder(); false on failure.
   static bool saveMapping(char letter, const std::filesystem::path& folder);
+  // The letter a link of drivesFolder() gives the folder; else the lowest letter
+  // from d that no link names (a player not plugged in keeps its own), saved as
+  // a link. 0 when none is free or the link cannot be saved.
+  static char mapFolder(const std::filesystem::path& folder);
 
   // Letters are case-insensitive; nullopt for a letter with no entry.
   [[nodiscard]] std::optional<std::filesystem::path> folderOf(char letter) const;

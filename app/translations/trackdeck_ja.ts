@@ -869,6 +869,38 @@ Qt %1、FFmpeg、LAME、TagLib、libebur128、SQLite を使用しています。
             <numerusform>プレイリスト %n 個</numerusform>
         </translation>
     </message>
+    <message>
+        <source>&amp;Open folder as player...</source>
+        <translation>フォルダーをプレーヤーとして開く(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Read a player&apos;s mount, or any folder, as a player&apos;s drive</source>
+        <translation>プレーヤーのマウント先や任意のフォルダーを、プレーヤーのドライブとして読み込みます</translation>
+    </message>
+    <message>
+        <source>Reset &amp;practice player</source>
+        <translation>練習用プレーヤーを作り直す(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No player is read yet. To go on:&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%1&quot;&gt;plug the player in&lt;/a&gt; and choose it in the drive box,&lt;br&gt;&lt;a href=&quot;%2&quot;&gt;open a folder as a player&lt;/a&gt;, or&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;try the practice player&lt;/a&gt;: a dozen short tracks to try every command on.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;まだプレーヤーが読み込まれていません。次のいずれかで始めてください:&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%1&quot;&gt;プレーヤーを接続&lt;/a&gt;してドライブ欄で選ぶ、&lt;br&gt;&lt;a href=&quot;%2&quot;&gt;フォルダーをプレーヤーとして開く&lt;/a&gt;、または&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;練習用プレーヤーを試す&lt;/a&gt;(すべての操作を試せる短いトラックが12曲入っています)。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>No player: &lt;a href=&quot;%1&quot;&gt;plug one in&lt;/a&gt;, &lt;a href=&quot;%2&quot;&gt;open a folder as a player&lt;/a&gt; or &lt;a href=&quot;%3&quot;&gt;try the practice player&lt;/a&gt;.</source>
+        <translation>プレーヤーがありません: &lt;a href=&quot;%1&quot;&gt;接続する&lt;/a&gt;、&lt;a href=&quot;%2&quot;&gt;フォルダーをプレーヤーとして開く&lt;/a&gt;、または&lt;a href=&quot;%3&quot;&gt;練習用プレーヤーを試す&lt;/a&gt;。</translation>
+    </message>
+    <message>
+        <source>Making the practice player</source>
+        <translation>練習用プレーヤーを作成中</translation>
+    </message>
+    <message>
+        <source>Make the practice player afresh? Its tracks and playlists are replaced by new ones, and every change made to it is lost.</source>
+        <translation>練習用プレーヤーを作り直しますか? トラックとプレイリストは新しいものに置き換わり、加えた変更はすべて失われます。</translation>
+    </message>
+    <message>
+        <source>Open folder as player</source>
+        <translation>フォルダーをプレーヤーとして開く</translation>
+    </message>
 </context>
 <context>
     <name>TMessageBox</name>

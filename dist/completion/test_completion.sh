@@ -20,7 +20,7 @@ touch "host/\$(touch pwned).flac"
 # line (the cursor at its end) | the expected candidates, sorted
 # shellcheck disable=SC2016 # a name is kept unexpanded on purpose
 cases=(
-  "trackdeck-cli |add check devices eject export help info label log ls playlist rm sync"
+  "trackdeck-cli |add check demo devices eject export help info label log ls playlist rm sync"
   "trackdeck-cli -|--classic-tags --help --version"
   "trackdeck-cli --classic-tags p|playlist"
   "trackdeck-cli playlist |add down drop import new rename rm up"
@@ -71,6 +71,9 @@ cases=(
   "trackdeck-cli rm -|--classic-tags --help"
   "trackdeck-cli playlist drop -|--classic-tags --help"
   "trackdeck-cli label --|--bold --classic-tags --font --help --italic --png --text"
+  "trackdeck-cli demo -|--afresh --classic-tags --help"
+  "trackdeck-cli demo |config host player"
+  "trackdeck-cli demo host |"
 )
 
 failed=0

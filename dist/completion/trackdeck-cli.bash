@@ -90,7 +90,7 @@ _trackdeck_cli() {
     if [[ $cur == -* ]]; then
       _trackdeck_cli_reply < <(compgen -W '--classic-tags --help --version' -- "$cur")
     else
-      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export log sync devices help' -- "$cur")
+      _trackdeck_cli_reply < <(compgen -W 'info label ls add rm playlist check eject export log sync devices demo help' -- "$cur")
     fi
     return
   fi
@@ -140,6 +140,7 @@ _trackdeck_cli() {
     label) options+=' --text --font --bold --italic --png' ;;
     add) options+=' --init --copy-duplicates --format --font --loudness' ;;
     check) options+=' --repair --json' ;;
+    demo) options+=' --afresh' ;;
     log) options+=' --lines' ;;
     playlistnew) options+=' --init --font' ;;
     playlistrename) options+=' --font' ;;
@@ -162,6 +163,7 @@ _trackdeck_cli() {
       _trackdeck_cli_files "$cur" 'm3u m3u8 pls' ;;
     playlistadd) [[ $n -ge 2 ]] && _trackdeck_cli_tracks "${words[0]}" "$cur" ;;
     playlistimport) [[ $n -eq 1 ]] && _trackdeck_cli_files "$cur" 'm3u m3u8 pls' ;;
+    demo) [[ $n -eq 0 ]] && { compopt -o filenames 2>/dev/null; _trackdeck_cli_reply < <(compgen -d -- "$cur"); } ;;
     export) case $n in
         0) _trackdeck_cli_drive "$cur" ;;
         1) compopt -o filenames 2>/dev/null; _trackdeck_cli_reply < <(compgen -d -- "$cur") ;;

@@ -88,6 +88,7 @@ TEST(CliScripting, EveryCommandAnswersHelpWithItsOwnUsage) {
       {{"sync", "--dry-run", "--help"},
        {"sync", "--dry-run", "--delete", "--fill", "--reconvert", "--loudness", "--json"}},
       {{"devices", "--help"}, {"devices", "--json"}},
+      {{"demo", "--help"}, {"demo", "--afresh"}},
       {{"--help"},
        {"--init", "--copy-duplicates", "--format", "--font", "--loudness", "--repair", "--lines",
         "--dry-run", "--delete", "--fill", "--reconvert", "--json=1", "--classic-tags", "--text",

@@ -11,6 +11,7 @@
 #include "ops/labels.h"
 #include "ops/listentries.h"
 #include "ops/playlistops.h"
+#include "ops/practiceplayer.h"
 #include "ops/reporttext.h"
 #include "ops/settings.h"
 #include "ops/trackops.h"
