@@ -122,7 +122,8 @@ std::string addPlaylists(Workspace& ws, const LabelSettings& labels) {
   std::vector<std::string> stored;
   for (const Row& row : listRows(ws, List::Tracks)) stored.push_back(row.caption);
   for (const practice::PracticeList& list : practice::practiceLists()) {
-    PlaylistResult made = createPlaylist(ws, playlistNameFor(list.name).stored, labels.font);
+    PlaylistResult made =
+        createPlaylist(ws, playlistNameFor(list.name, TagSettings{}).stored, labels.font);
     if (!made.ok()) return made.error;
     std::vector<std::string> names;
     for (const int tune : list.tunes) names.push_back(stored.at(static_cast<std::size_t>(tune)));
