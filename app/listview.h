@@ -32,8 +32,9 @@ class TListView : public QTreeWidget {
   // Column widths as "w,w,..." for the settings, and back (bad values are passed over).
   [[nodiscard]] QString ColumnWidths() const;
   void SetColumnWidths(const QString& widths);
-  // The column given the width the others leave; the others fit their texts
-  // once, when the first rows show and no saved widths were set.
+  // The column given the width the others leave, but never less than its own
+  // texts (up to a limit); the columns fit their texts once, when the first rows
+  // show and no saved widths were set.
   void SetStretchColumn(int column);
 
   // The row a drop at the point puts rows before (the row count: after the last).
@@ -52,7 +53,10 @@ class TListView : public QTreeWidget {
   bool AskDragOver(QDropEvent* event);
   [[nodiscard]] bool IsOwnMove(const QDropEvent* event) const;
   void FitColumnsOnce();
+  void Stretch();
 
   int FStretchColumn = -1;
+  int FStretchFloor = 0;  // its fitted width; 0 until fitted
+  bool FStretching = false;
   bool FWidthsSet = false;  // saved widths, or fitted once: the user's from then on
 };

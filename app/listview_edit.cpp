@@ -13,22 +13,41 @@ namespace {
 
 // A column fitted to a long comment or path would push the others out of sight.
 constexpr int kMaxFittedWidth = 320;
+// The stretched column's least width before its texts were fitted, in average characters.
+constexpr int kFloorCharacters = 16;
 
 }  // namespace
 
 void TListView::SetStretchColumn(int column) {
   FStretchColumn = column;
-  header()->setSectionResizeMode(column, QHeaderView::Stretch);
+  // Not QHeaderView::Stretch: that squeezes the column to nothing once the
+  // others fill a narrow list, and the title is the column users read.
+  connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+    if (section != FStretchColumn) Stretch();
+  });
 }
 
 void TListView::FitColumnsOnce() {
   if (FWidthsSet || topLevelItemCount() == 0) return;
   FWidthsSet = true;
   for (int c = 0; c < columnCount(); ++c) {
-    if (c == FStretchColumn) continue;
     resizeColumnToContents(c);
     setColumnWidth(c, std::min(columnWidth(c), kMaxFittedWidth));
   }
+  if (FStretchColumn >= 0) FStretchFloor = columnWidth(FStretchColumn);
+  Stretch();
+}
+
+void TListView::Stretch() {
+  if (FStretchColumn < 0 || FStretchColumn >= columnCount() || FStretching) return;
+  int others = 0;
+  for (int c = 0; c < columnCount(); ++c)
+    if (c != FStretchColumn && !isColumnHidden(c)) others += columnWidth(c);
+  const int floor =
+      FStretchFloor > 0 ? FStretchFloor : fontMetrics().averageCharWidth() * kFloorCharacters;
+  FStretching = true;
+  setColumnWidth(FStretchColumn, std::max(floor, viewport()->width() - others));
+  FStretching = false;
 }
 
 int TListView::DropRow(const QPoint& at) const {
@@ -62,6 +81,7 @@ QString TListView::CellToolTip(const QModelIndex& index) const {
 }
 
 bool TListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) Stretch();
   if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = indexAt(help->pos());

@@ -22,7 +22,8 @@ export XDG_CONFIG_HOME=$tmp/config
 
 # line (the cursor at its end) | the expected candidates, sorted
 cases=(
-  'trackdeck-cli |add check devices eject export help info label log ls playlist rm sync'
+  'trackdeck-cli |add check demo devices eject export help info label log ls playlist rm sync'
+  'trackdeck-cli demo -|--afresh --classic-tags --help -h'
   'trackdeck-cli -|--classic-tags --help --version -h'
   'trackdeck-cli --classic-tags p|playlist'
   'trackdeck-cli playlist |add down drop import new rename rm up'

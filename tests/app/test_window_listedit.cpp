@@ -180,14 +180,22 @@ class TestWindowListEdit : public QObject {
     view.setHeaderLabels(
         {QStringLiteral("FileName"), QStringLiteral("Title"), QStringLiteral("Artist")});
     view.SetStretchColumn(1);
-    view.resize(400, 200);
+    view.resize(700, 200);
     view.show();
     ops::Row row;
     row.caption = "TRACK001.MP3";
     row.texts[ops::kTitle] = "A title";
     row.texts[ops::kArtist] = "An artist whose name is far longer than the room";
     view.ShowRows({row}, false);
-    QCOMPARE(view.header()->sectionResizeMode(1), QHeaderView::Stretch);
+    // The title takes the room the others leave, and keeps its text whole when they leave none.
+    const auto othersAndTitle = [&view] {
+      return view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2);
+    };
+    QCOMPARE(othersAndTitle(), view.viewport()->width());
+    view.resize(120, 200);
+    QVERIFY(view.columnWidth(1) >= view.fontMetrics().horizontalAdvance(QStringLiteral("A title")));
+    view.resize(900, 200);
+    QCOMPARE(othersAndTitle(), view.viewport()->width());
     // Fitted once to the texts: the file name shows whole.
     const QModelIndex name = view.model()->index(0, 0);
     QVERIFY(view.CellToolTip(name).isEmpty());
