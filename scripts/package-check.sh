@@ -47,7 +47,7 @@ git ls-files -z --cached --others --exclude-standard |
 # The same compiler cache as the other builds, with paths taken relative to the copy.
 [ -d /usr/lib/ccache ] && export PATH=/usr/lib/ccache:$PATH CCACHE_BASEDIR=$src
 start=$SECONDS
-if ! (cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+if ! (cd "$src" && DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
   >"$out/build.log" 2>&1; then
   tail -n 60 "$out/build.log" >&2
   exit 1
