@@ -11,6 +11,18 @@ echo "-- desktop entry"
 desktop-file-validate dist/org.trackdeck.Trackdeck.desktop
 echo "-- AppStream metainfo"
 appstreamcli validate --no-net dist/org.trackdeck.Trackdeck.metainfo.xml
+# File managers read the entry, software centres the metainfo: both offer the same types.
+entry_types=$(sed -n 's/^MimeType=//p' dist/org.trackdeck.Trackdeck.desktop | tr ';' '\n' | sed '/^$/d' | sort)
+info_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' dist/org.trackdeck.Trackdeck.metainfo.xml | sort)
+if [ "$entry_types" != "$info_types" ]; then
+  echo "the desktop entry and the metainfo offer different types:" >&2
+  diff <(echo "$entry_types") <(echo "$info_types") >&2
+  exit 1
+fi
+# By shared-mime-info's own names: an alias or a misspelling matches no file.
+for type in $entry_types; do
+  [ -f "/usr/share/mime/$type.xml" ] || { echo "no such MIME type in shared-mime-info: $type" >&2; exit 1; }
+done
 echo "-- manual pages"
 for page in dist/man/*.1; do
   warnings=$(groff -man -ww -z "$page" 2>&1)
