@@ -56,8 +56,13 @@ rm -rf "$out"
 mkdir -p "$src"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - | tar -xf - -C "$src"
-# The same compiler cache as the other builds, with paths taken relative to the copy.
-[ -d /usr/lib/ccache ] && export PATH=/usr/lib/ccache:$PATH CCACHE_BASEDIR=$src
+# The same compiler cache as the other builds, with paths taken relative to the copy. debhelper
+# gives the build a home of its own, so the cache and its settings are named outright.
+if [ -d /usr/lib/ccache ]; then
+  export PATH=/usr/lib/ccache:$PATH CCACHE_BASEDIR=$src CCACHE_DIR=$(ccache -k cache_dir)
+  CCACHE_CONFIGPATH=$(ccache -sv | sed -n 's/^Config file: *//p')
+  export CCACHE_CONFIGPATH
+fi
 start=$SECONDS
 if ! (cd "$src" && DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
   >"$out/build.log" 2>&1; then
