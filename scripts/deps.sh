@@ -15,7 +15,7 @@ packages=(
 )
 if [ "${1:-}" = "--ci" ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth fusefat dosfstools dbus-daemon python3-dbus python3-gi python3-pyfuse3)
-  packages+=(desktop-file-utils appstream groff-base lame zsh)
+  packages+=(desktop-file-utils appstream groff-base lame zsh debhelper devscripts lintian)
   packages+=(ccache)
 fi
 

@@ -127,7 +127,10 @@ TEST(FileOps, CopyOnFullDriveLeavesNoTarget) {
   if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
   struct Unmount {
     fs::path at;
-    ~Unmount() { (void)std::system(("umount '" + at.string() + "'").c_str()); }
+    // A failed unmount leaves only a tmpfs behind; the test has its verdict.
+    ~Unmount() {
+      [[maybe_unused]] const int rc = std::system(("umount '" + at.string() + "'").c_str());
+    }
   } unmount{dir / "small"};
   writeFile(dir / "big.mp3", std::string(2 * 1024 * 1024, 'c'));
   std::string why;
