@@ -85,7 +85,7 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
   BuildHelpMenu();
   BuildPractice();
   ReadSettings();
-  if (!FEnv.openFiles.isEmpty()) DropDst1FileDrop(nullptr, FEnv.openFiles, 0, 0);
+  OpenGivenFiles(FEnv.openFiles);
 }
 
 TMainForm::~TMainForm() = default;

@@ -146,6 +146,9 @@ class TMainForm : public QMainWindow {
   void DropDst1FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
   // Lists of the PC (M3U, M3U8, PLS) dropped on the playlist panel become playlists.
   void DropDst2FileDrop(QObject* Sender, const QStringList& Files, int X, int Y);
+  // Files given on the command line (the desktop's Open with): tracks and M3U lists become
+  // pending rows, M3U8 and PLS lists are imported as playlists.
+  void OpenGivenFiles(const QStringList& files);
   void AddPendingTrack(const std::string& path);
   // Dropped files and lists as pending rows; written at once in DirectWrite mode.
   void AddFiles(const std::vector<std::string>& names);

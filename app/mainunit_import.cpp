@@ -1,5 +1,6 @@
 // TMainForm: lists of the PC dropped on the playlist panel, imported as playlists.
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,23 @@ void TMainForm::DropDst2FileDrop(QObject*, const QStringList& Files, int, int) {
   UpdateCapacityGauge();
   if (ops::chosenPlaylist(*Work) >= 0) PlayListListBoxClick();
   if (!said.isEmpty()) ShowMessage(said.join(QLatin1Char('\n')));
+}
+
+void TMainForm::OpenGivenFiles(const QStringList& files) {
+  QStringList tracks;
+  QStringList lists;
+  for (const QString& file : files)
+    (ops::isPlaylistOnlyList(file.toStdString()) ? lists : tracks).append(file);
+  if (lists.isEmpty()) {
+    if (!tracks.isEmpty()) DropDst1FileDrop(nullptr, tracks, 0, 0);
+    return;
+  }
+  // An import writes at once, with its progress shown: once the window is up, and before
+  // the tracks become pending rows, so that there is nothing unwritten to ask about.
+  QTimer::singleShot(0, this, [this, tracks, lists] {
+    DropDst2FileDrop(nullptr, lists, 0, 0);
+    if (!tracks.isEmpty()) DropDst1FileDrop(nullptr, tracks, 0, 0);
+  });
 }
 
 QString TMainForm::ImportList(const QString& list) {

@@ -11,6 +11,7 @@
 #include "cli/help.h"
 #include "cli/progressline.h"
 #include "ops/drivelist.h"
+#include "ops/importops.h"
 #include "ops/listentries.h"
 #include "ops/reporttext.h"
 #include "ops/trackops.h"
@@ -137,13 +138,6 @@ std::string shellWord(const std::string& word) {
   return out + "'";
 }
 
-bool isPlaylistOnly(const std::string& name) {
-  const std::string ext = fs::path(name).extension().string();
-  std::string lower;
-  for (const char c : ext) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower == ".m3u8" || lower == ".pls";
-}
-
 // The names with each folder replaced by its audio files, as Add folder reads
 // them; lists add does not read and folders without audio are said and left out.
 struct AddSources {
@@ -154,7 +148,7 @@ struct AddSources {
 AddSources expandSources(const std::string& drive, const std::vector<std::string>& names) {
   AddSources out;
   for (const std::string& name : names) {
-    if (isPlaylistOnly(name)) {
+    if (ops::isPlaylistOnlyList(name)) {
       fail("add", "left out, a playlist: " + name +
                       " (to make it one on the player: " + "trackdeck-cli playlist import " +
                       shellWord(drive) + " " + shellWord(name) + ")");

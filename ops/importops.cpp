@@ -197,6 +197,11 @@ bool isImportableList(const std::filesystem::path& file) {
   return tracks::hostListFormatOf(file).has_value();
 }
 
+bool isPlaylistOnlyList(const std::filesystem::path& file) {
+  const auto format = tracks::hostListFormatOf(file);
+  return format && *format != tracks::HostListFormat::M3u;
+}
+
 std::string importName(const std::filesystem::path& list) { return list.stem().string(); }
 
 namespace {

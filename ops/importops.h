@@ -49,6 +49,8 @@ struct ImportReport : Outcome {
 
 // The file is a list the import reads (.m3u, .m3u8 or .pls, case aside).
 [[nodiscard]] bool isImportableList(const std::filesystem::path& file);
+// A list only the import takes (.m3u8 or .pls): an .m3u given to add is read as its files.
+[[nodiscard]] bool isPlaylistOnlyList(const std::filesystem::path& file);
 
 // The name a list's import gives its playlist (the file's name without its
 // extension, UTF-8) unless another is given.

@@ -1,6 +1,7 @@
 // Players plugged in and pulled out while the window runs, and files given on the command line.
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ class TestWindowPlayers : public QObject {
   void noOfferOnceADriveIsRead();
   void removedDriveIsSaid();
   void commandLineFilesArePending();
+  void commandLineListsAreImported();
   void watcherSeesMounts();
 };
 
@@ -144,6 +146,29 @@ void TestWindowPlayers::commandLineFilesArePending() {
   // The refusal is said once, as for a drop.
   QCOMPARE(fx.messages.size(), 1u);
   QVERIFY(fx.messages[0].contains(QStringLiteral("notes.mp3")));
+}
+
+void TestWindowPlayers::commandLineListsAreImported() {
+  FormFixture fx;
+  fs::create_directories(fx.player() / "MUSIC");
+  std::ofstream(fx.player() / "H2.PL", std::ios::binary) << "0\n";
+  fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+  const fs::path pc = fx.root() / "pc";
+  fs::create_directories(pc);
+  fs::copy_file(fixture("both_tags.mp3"), pc / "listed.mp3");
+  fs::copy_file(fixture("abr96.mp3"), pc / "loose.mp3");  // other audio than listed.mp3
+  std::ofstream(pc / "Evening.pls", std::ios::binary) << "[playlist]\nFile1=listed.mp3\n";
+  TMainFormEnv env = fx.env();
+  for (const char* name : {"loose.mp3", "Evening.pls"})
+    env.openFiles.append(QString::fromStdString((pc / name).string()));
+  TMainForm form(env);
+  // The list becomes a playlist as when dropped on the playlists, the track a pending row after it.
+  QTRY_COMPARE(form.PlayListListBox->count(), 1);
+  QCOMPARE(form.PlayListListBox->item(0)->text(), QStringLiteral("Evening"));
+  QCOMPARE(slurp(fx.player() / "PLAYLIST" / "LIST001.PL"), std::string("1\nTRACK001.MP3\n"));
+  QTRY_COMPARE(trackRows(form).size(), 2u);
+  QVERIFY(trackRows(form)[1].pending);
+  QCOMPARE(trackRows(form)[1].caption, (pc / "loose.mp3").string());
 }
 
 void TestWindowPlayers::watcherSeesMounts() {
