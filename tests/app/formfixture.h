@@ -69,6 +69,12 @@ struct FormFixture {
   void writeSettings(const std::string& text) const {
     std::ofstream(settings(), std::ios::binary) << text;
   }
+  // An empty player's layout on e:, the drive the window reads at start.
+  void emptyPlayerOnE() const {
+    std::filesystem::create_directories(player() / "MUSIC");
+    std::ofstream(player() / "H2.PL", std::ios::binary) << "0\n";
+    writeSettings("[Drive]\r\nDrive=e\r\n");
+  }
   std::string readSettings() const {
     std::ifstream in(settings(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

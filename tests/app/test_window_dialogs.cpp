@@ -112,9 +112,7 @@ class TestWindowDialogs : public QObject {
 
   void successUsesTheInformationIcon() {
     FormFixture fx;
-    fs::create_directories(fx.player() / "MUSIC");
-    std::ofstream(fx.player() / "H2.PL", std::ios::binary) << "0\n";
-    fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+    fx.emptyPlayerOnE();
     TMainFormEnv env = fx.env();
     env.showMessage = nullptr;
     TMainForm form(env);

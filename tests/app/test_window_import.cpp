@@ -13,9 +13,7 @@ class TestWindowImport : public QObject {
  private Q_SLOTS:
   void droppedListsBecomePlaylists() {
     FormFixture fx;
-    fs::create_directories(fx.player() / "MUSIC");
-    std::ofstream(fx.player() / "H2.PL", std::ios::binary) << "0\n";
-    fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+    fx.emptyPlayerOnE();
     const fs::path pc = fx.root() / "pc";
     fs::create_directories(pc);
     fs::copy_file(fixture("cbr128.mp3"), pc / "a.mp3");

@@ -150,9 +150,7 @@ void TestWindowPlayers::commandLineFilesArePending() {
 
 void TestWindowPlayers::commandLineListsAreImported() {
   FormFixture fx;
-  fs::create_directories(fx.player() / "MUSIC");
-  std::ofstream(fx.player() / "H2.PL", std::ios::binary) << "0\n";
-  fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+  fx.emptyPlayerOnE();
   const fs::path pc = fx.root() / "pc";
   fs::create_directories(pc);
   fs::copy_file(fixture("both_tags.mp3"), pc / "listed.mp3");

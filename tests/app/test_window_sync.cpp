@@ -18,9 +18,7 @@ class TestWindowSync : public QObject {
  private Q_SLOTS:
   void planThenApplyThenNothingChanges() {
     FormFixture fx;
-    fs::create_directories(fx.player() / "MUSIC");
-    std::ofstream(fx.player() / "H2.PL", std::ios::binary) << "0\n";
-    fx.writeSettings("[Drive]\r\nDrive=e\r\n");
+    fx.emptyPlayerOnE();
     const fs::path album = fx.root() / "pc" / "album";
     fs::create_directories(album);
     fs::copy_file(fixture("cbr128.mp3"), album / "a.mp3");
