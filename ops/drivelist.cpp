@@ -2,7 +2,6 @@
 #include "ops/drivelist.h"
 
 #include "ops/driveidentity.h"
-#include "ops/practiceplayer.h"
 #include "ops/workspacestate.h"
 #include "ops/writesession.h"
 
@@ -13,9 +12,8 @@ std::vector<DriveChoice> driveList(const DriveEntries& table) {
   for (const DriveEntry& e : table) {
     std::error_code ec;
     if (std::filesystem::equivalent(e.folder, "/", ec)) continue;
-    const bool practice = isPracticePlayer(e.folder);
-    choices.push_back({e.letter, e.folder, practice ? kPracticeVolumeName : e.volumeName,
-                       hasPlayerLayout(platform::Drive(e.letter, e.folder)), practice});
+    choices.push_back(
+        {e.letter, e.folder, e.volumeName, hasPlayerLayout(platform::Drive(e.letter, e.folder))});
   }
   return choices;
 }

@@ -16,7 +16,6 @@ struct DriveChoice {
   std::filesystem::path folder;
   std::string volumeName;  // UTF-8; may be empty
   bool player = false;     // its root holds H2.PL or a MUSIC folder
-  bool practice = false;   // a practice player (its volume name then says so)
 };
 
 // The table's drives in letter order, the host's own root left out: it is never a player's drive.

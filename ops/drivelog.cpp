@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/drive.h"
 #include "platform/mountinfo.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -68,12 +69,7 @@ std::string counted(int n, std::string_view one, std::string_view many) {
 }  // namespace
 
 fs::path driveLogFile() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // A relative value is invalid and is to be ignored.
-  if (state != nullptr && *state == '/') return fs::path(state) / "trackdeck" / "trackdeck.log";
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : "/") / ".local" / "state" / "trackdeck" /
-         "trackdeck.log";
+  return platform::trackdeckFolder(platform::UserFolder::State) / "trackdeck.log";
 }
 
 std::vector<std::string> driveLogTail(std::size_t count) {

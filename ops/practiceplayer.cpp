@@ -20,6 +20,7 @@
 #include "ops/workspacestate.h"
 #include "platform/asciifold.h"
 #include "platform/fileops.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -193,13 +194,7 @@ PracticeReport contentsOf(const DriveRef& drive, bool made) {
 }  // namespace
 
 fs::path practicePlayerFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  // A relative value is invalid and is to be ignored.
-  const fs::path base = (data != nullptr && *data == '/')
-                            ? fs::path(data)
-                            : fs::path(home != nullptr ? home : "/") / ".local" / "share";
-  return base / "trackdeck" / "practice-player";
+  return platform::trackdeckFolder(platform::UserFolder::Data) / "practice-player";
 }
 
 bool isPracticePlayer(const fs::path& folder) {

@@ -14,6 +14,7 @@
 #include "platform/fileops.h"
 #include "platform/inifile.h"
 #include "platform/modulepath.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,7 @@ namespace {
 
 constexpr char kWindowProgram[] = "trackdeck";
 
-fs::path configFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "trackdeck";
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : "/") / ".config" / "trackdeck";
-}
+fs::path configFolder() { return platform::trackdeckFolder(platform::UserFolder::Config); }
 
 // Out-of-range values are brought to the nearest allowed one rather than dropped.
 void readConvertKeys(const platform::IniFile& ini, Settings& s) {

@@ -11,6 +11,7 @@
 #include "platform/drive.h"
 #include "platform/fileops.h"
 #include "platform/sqlite.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -74,11 +75,7 @@ std::optional<FileStamp> trackStamp(const platform::Drive& drive, const std::str
 }
 
 fs::path SyncMemory::defaultFile() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  // A relative value is invalid and is to be ignored.
-  if (data != nullptr && *data == '/') return fs::path(data) / "trackdeck" / "sync.sqlite";
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : "/") / ".local" / "share" / "trackdeck" / "sync.sqlite";
+  return platform::trackdeckFolder(platform::UserFolder::Data) / "sync.sqlite";
 }
 
 SyncMemory::SyncMemory(fs::path file) : file_(std::move(file)) {}

@@ -1,7 +1,6 @@
 // The drive table: the user's letter links, removable mounts, and z: for the whole host.
 #include "platform/drivetable.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "platform/drive.h"
 #include "platform/fileops.h"
 #include "platform/mountinfo.h"
+#include "platform/userfolders.h"
 
 namespace platform {
 
@@ -123,14 +123,6 @@ void addMounts(std::vector<DriveEntry>& entries) {
   }
 }
 
-fs::path homeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
-  }
-  return {};
-}
-
 }  // namespace
 
 DriveTable::DriveTable(std::vector<DriveEntry> entries) : entries_(std::move(entries)) {
@@ -146,13 +138,7 @@ DriveTable DriveTable::load(bool assignMounts) {
   return DriveTable(std::move(entries));
 }
 
-fs::path DriveTable::drivesFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // A relative value is invalid and is to be ignored.
-  fs::path base =
-      (config != nullptr && *config == '/') ? fs::path(config) : homeFolder() / ".config";
-  return base / "trackdeck" / "drives";
-}
+fs::path DriveTable::drivesFolder() { return trackdeckFolder(UserFolder::Config) / "drives"; }
 
 bool DriveTable::saveMapping(char letter, const fs::path& folder) {
   letter = lowerLetter(letter);

@@ -182,18 +182,12 @@ TEST(PracticePlayer, AFolderGetsALetterOnceAndTheDriveBoxNamesThePracticePlayer)
   EXPECT_EQ(letter, 'e');  // d: is taken
   EXPECT_EQ(ops::mapFolder(p.folder()), letter);
   const std::vector<ops::DriveChoice> choices = ops::driveList(ops::loadDriveTable(false));
-  const auto practice = std::find_if(choices.begin(), choices.end(),
-                                     [](const ops::DriveChoice& c) { return c.practice; });
+  const auto practice =
+      std::find_if(choices.begin(), choices.end(),
+                   [letter](const ops::DriveChoice& c) { return c.letter == letter; });
   ASSERT_NE(practice, choices.end());
-  EXPECT_EQ(practice->letter, letter);
   EXPECT_EQ(practice->volumeName, ops::kPracticeVolumeName);
   EXPECT_TRUE(practice->player);
-  const ops::DriveEntries table = ops::loadDriveTable(false);
-  const auto entry = std::find_if(table.begin(), table.end(), [letter](const ops::DriveEntry& e) {
-    return e.letter == letter;
-  });
-  ASSERT_NE(entry, table.end());
-  EXPECT_EQ(entry->volumeName, ops::kPracticeVolumeName);
 }
 
 }  // namespace
